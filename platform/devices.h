@@ -1,0 +1,150 @@
+// The small device interfaces of the platform layer: display, keyboard, clock,
+// speaker and printer. Each has a real backend and a test backend.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/screen.h"
+
+namespace tf {
+
+// Shows the screen cells somewhere (a terminal) or nowhere (headless).
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void Present(const Screen& screen) = 0;  // called before every wait
+  virtual bool IsMonochrome() const = 0;
+  virtual void Restore() {}  // leaves the terminal as it was found
+};
+
+class HeadlessDisplay : public Display {
+ public:
+  explicit HeadlessDisplay(bool monochrome = false) : monochrome_(monochrome) {}
+  void Present(const Screen&) override { ++presents; }
+  bool IsMonochrome() const override { return monochrome_; }
+  int presents = 0;
+
+ private:
+  bool monochrome_;
+};
+
+// Key codes as the PC BIOS gives them, one byte at a time: a character key as its
+// code, an extended key as 0 followed by its scan code.
+constexpr int KeyEnd = -1;  // no key can come any more (script ran out, hang-up)
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual int ReadKeyByte() = 0;  // blocks; KeyEnd when no key can come
+  virtual bool KeyWaiting() = 0;  // never blocks
+};
+
+// Keys from a script text (the DOS_KEYS format).
+class ScriptKeyboard : public Keyboard {
+ public:
+  explicit ScriptKeyboard(std::vector<uint8_t> keys) : keys_(std::move(keys)) {}
+  int ReadKeyByte() override { return pos_ < keys_.size() ? keys_[pos_++] : KeyEnd; }
+  bool KeyWaiting() override { return pos_ < keys_.size(); }
+  void Append(const std::vector<uint8_t>& more) { keys_.insert(keys_.end(), more.begin(), more.end()); }
+  size_t Remaining() const { return keys_.size() - pos_; }
+
+ private:
+  std::vector<uint8_t> keys_;
+  size_t pos_ = 0;
+};
+
+// Parses the key-script text: characters as themselves, {NAME} for named keys, {{ for
+// a brace, line ends ignored, lines starting with '#' are comments. On a bad name the
+// error text is set and the keys parsed so far are returned.
+std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error = nullptr);
+
+struct DosDateTime {
+  int year = 1980, month = 1, day = 1, dayOfWeek = 2;  // 0 = Sunday
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DosDateTime Now() = 0;
+  virtual uint32_t Ticks() = 0;  // BIOS ticks since midnight, wrapping at 0x1800B0
+  virtual void Delay(int milliseconds) = 0;
+};
+
+class RealClock : public Clock {
+ public:
+  DosDateTime Now() override;
+  uint32_t Ticks() override;
+  void Delay(int milliseconds) override;
+};
+
+// Starts at a given local moment; delays return at once and move it on.
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(DosDateTime start);
+  DosDateTime Now() override;
+  uint32_t Ticks() override;
+  void Delay(int milliseconds) override { elapsedMs_ += milliseconds > 0 ? milliseconds : 0; }
+  void Advance(int64_t milliseconds) { elapsedMs_ += milliseconds; }
+
+ private:
+  int64_t startEpochMs_;  // start as milliseconds of a proleptic local calendar
+  int64_t elapsedMs_ = 0;
+};
+
+// "YYYY-MM-DDTHH:MM:SS"; false when the text is not of that form.
+bool ParseClockSetting(std::string_view text, DosDateTime& out);
+
+struct ToneRecord { int frequency; int milliseconds; };
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void Tone(int frequency, int milliseconds) = 0;  // the caller's clock times it
+};
+
+class RecordingSpeaker : public Speaker {
+ public:
+  void Tone(int frequency, int milliseconds) override { tones.push_back({frequency, milliseconds}); }
+  std::vector<ToneRecord> tones;
+};
+
+// Rings the terminal bell, not more than once a tenth of a second.
+class TerminalBellSpeaker : public Speaker {
+ public:
+  TerminalBellSpeaker(Clock& clock, bool silent) : clock_(clock), silent_(silent) {}
+  void Tone(int frequency, int milliseconds) override;
+
+ private:
+  Clock& clock_;
+  bool silent_;
+  uint32_t lastTicks_ = 0;
+  bool rang_ = false;
+};
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  virtual DosResult Write(std::span<const uint8_t> bytes) = 0;
+};
+
+class MemoryPrinter : public Printer {
+ public:
+  DosResult Write(std::span<const uint8_t> bytes) override {
+    data.append(bytes.begin(), bytes.end());
+    return {};
+  }
+  std::string data;
+};
+
+// Appends to a host file (opened on the first byte), or feeds a command when the
+// setting starts with '|'.
+std::unique_ptr<Printer> MakePrinterFromSetting(const std::string& setting,
+                                                const std::string& workingDirectory);
+
+}  // namespace tf

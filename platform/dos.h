@@ -1,0 +1,96 @@
+// The machine a program runs on: screen, keyboard, clock, speaker, files, printer,
+// the critical-error hook and the way a program ends. Created by main (or a test)
+// and handed to every subsystem; there is no other global state.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+
+namespace tf {
+
+// Thrown by EndProgram and caught only by RunProgram (or a test): the program unwinds
+// to main, which restores the terminal and exits with the code.
+struct ProgramEnd {
+  int code;
+};
+[[noreturn]] void EndProgram(int code);
+
+struct CriticalErrorInfo {
+  bool diskError = true;     // AH bit 7 clear
+  int drive = 0;             // 0 = A
+  int code = 0;              // CriticalCode
+  bool characterDevice = false;
+  std::string deviceName;    // for a character device ("LPT1")
+};
+enum class CriticalAction { Retry, Fail };
+using CriticalErrorHandler = std::function<CriticalAction(const CriticalErrorInfo&)>;
+
+struct Dos {
+  Screen screen;
+  Display* display = nullptr;
+  Keyboard* keyboard = nullptr;
+  Clock* clock = nullptr;
+  Speaker* speaker = nullptr;
+  FileSystem* files = nullptr;
+  Printer* printer = nullptr;
+  CriticalErrorHandler criticalErrorHandler;  // empty: the operation fails with its code
+  // Run once, in order, when a hang-up or the end of the keys is met at a key wait;
+  // each closes what its subsystem has open, as the orderly path would.
+  std::vector<std::function<void()>> hangUpHooks;
+  bool hangUpHandled = false;
+};
+
+// Keys. ReadKeyByte presents the screen and blocks without using the CPU; a hang-up,
+// SIGTERM/SIGHUP or the end of the keys runs the hang-up hooks and ends with status 0.
+int ReadKeyByte(Dos& dos);
+bool KeyPressed(Dos& dos);
+void Delay(Dos& dos, int milliseconds);
+void SoundTone(Dos& dos, int frequency, int milliseconds);  // tone, then its time
+void PresentScreen(Dos& dos);
+void RunHangUpHooks(Dos& dos);
+
+// Signals: SIGTERM and SIGHUP are only noted; the next key wait acts on them.
+void InstallHangUpSignals();
+bool HangUpPending();
+int HangUpWakeFd();  // readable when a hang-up arrived, for backends that block in poll
+
+// File operations through the critical-error hook: while the backend reports a
+// critical error and the handler asks for a retry, the operation is tried again; a
+// failed critical error gives DOS's code (critical code + 19).
+DosResult DosOpen(Dos& dos, std::string_view name, OpenMode mode, FileHandle& h);
+DosResult DosCreate(Dos& dos, std::string_view name, FileHandle& h);
+DosResult DosRead(Dos& dos, FileHandle& h, uint64_t offset, std::span<uint8_t> buffer, size_t& got);
+DosResult DosWrite(Dos& dos, FileHandle& h, uint64_t offset, std::span<const uint8_t> bytes, size_t& put);
+DosResult DosSize(Dos& dos, FileHandle& h, uint64_t& size);
+DosResult DosTruncate(Dos& dos, FileHandle& h, uint64_t size);
+DosResult DosClose(Dos& dos, FileHandle& h);
+DosResult DosRename(Dos& dos, std::string_view from, std::string_view to);
+DosResult DosDelete(Dos& dos, std::string_view name);
+DosResult DosDiskFree(Dos& dos, char driveLetter, uint64_t& bytes);
+DosResult PrinterWrite(Dos& dos, std::span<const uint8_t> bytes);
+DosResult PrinterWrite(Dos& dos, std::string_view bytes);
+
+// What main owns: the backends chosen from the environment (DOS_KEYS, DOS_SCREEN,
+// DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1) and the Dos that uses them.
+struct Platform {
+  Dos dos;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<FileSystem> files;
+  std::unique_ptr<Printer> printer;
+  std::string screenDumpPath;  // DOS_SCREEN
+};
+
+// Sets up the platform from the environment, runs the program, restores the terminal,
+// writes DOS_SCREEN and returns the exit status. A setting that cannot be used is
+// reported on standard error with status 2.
+int RunProgram(const std::function<void(Dos&)>& program);
+
+}  // namespace tf

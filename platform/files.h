@@ -1,0 +1,149 @@
+// Drives and files the DOS way. A drive letter maps to a host directory; DOS names
+// are resolved case-blind; every operation gives a DOS result code. Where DOS would
+// have raised a critical error the backend says so, and the Dos wrapper (dos.h)
+// consults the installed critical-error handler.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tf {
+
+// DOS result codes used by the programs.
+enum DosCode : int {
+  DosOK = 0,
+  DosFileNotFound = 2,
+  DosPathNotFound = 3,
+  DosAccessDenied = 5,
+  DosInvalidHandle = 6,
+  DosInvalidDrive = 15,
+  DosReadPastEnd = 100,
+  DosDiskWriteError = 101,
+  DosFileNotOpen = 103,
+};
+
+// Critical error codes as DOS passes them to the handler (low byte of DI).
+enum CriticalCode : int {
+  CriticalWriteProtect = 0,
+  CriticalNotReady = 2,
+  CriticalPrinterOutOfPaper = 9,
+  CriticalWriteFault = 10,
+  CriticalReadFault = 11,
+  CriticalGeneralFailure = 12,
+};
+
+struct DosResult {
+  int code = DosOK;
+  int critical = -1;  // >= 0: DOS would have called the critical-error handler with it
+  bool ok() const { return code == DosOK && critical < 0; }
+};
+
+struct DriveMap {
+  std::map<char, std::string> roots;  // upper-case letter -> host directory
+  std::string workingDirectory;       // host working directory
+  char defaultDrive = 'C';
+};
+
+// Builds the map from DOS_DRIVE_X variables; C is the working directory unless
+// DOS_DRIVE_C says otherwise.
+DriveMap DriveMapFromEnvironment(const std::string& workingDirectory);
+
+struct FileHandle {
+  int fd = -1;
+  std::string name;      // the name as the program gave it
+  std::string hostPath;  // resolved host path
+  bool isOpen() const { return fd >= 0; }
+};
+
+enum class OpenMode { ReadOnly, ReadWrite };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Resolves a DOS name (or host path) to a host path; code 3 for a missing directory,
+  // 15 for an invalid drive; critical NotReady for a mapped drive whose root is missing.
+  virtual DosResult Resolve(std::string_view name, std::string& hostPath) = 0;
+  virtual DosResult Open(std::string_view name, OpenMode mode, FileHandle& h) = 0;
+  virtual DosResult Create(std::string_view name, FileHandle& h) = 0;  // create or truncate
+  virtual DosResult Read(FileHandle& h, uint64_t offset, std::span<uint8_t> buffer, size_t& got) = 0;
+  virtual DosResult Write(FileHandle& h, uint64_t offset, std::span<const uint8_t> bytes, size_t& put) = 0;
+  virtual DosResult Size(FileHandle& h, uint64_t& size) = 0;
+  virtual DosResult Truncate(FileHandle& h, uint64_t size) = 0;
+  virtual DosResult Close(FileHandle& h) = 0;
+  virtual DosResult Rename(std::string_view from, std::string_view to) = 0;
+  virtual DosResult Delete(std::string_view name) = 0;
+  virtual DosResult DiskFree(char driveLetter, uint64_t& bytes) = 0;
+  virtual char CurrentDrive() = 0;
+  virtual bool IsDirectory(std::string_view name) = 0;
+};
+
+// The real backend: POSIX calls, one errno mapper.
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(DriveMap drives);
+  DosResult Resolve(std::string_view name, std::string& hostPath) override;
+  DosResult Open(std::string_view name, OpenMode mode, FileHandle& h) override;
+  DosResult Create(std::string_view name, FileHandle& h) override;
+  DosResult Read(FileHandle& h, uint64_t offset, std::span<uint8_t> buffer, size_t& got) override;
+  DosResult Write(FileHandle& h, uint64_t offset, std::span<const uint8_t> bytes, size_t& put) override;
+  DosResult Size(FileHandle& h, uint64_t& size) override;
+  DosResult Truncate(FileHandle& h, uint64_t size) override;
+  DosResult Close(FileHandle& h) override;
+  DosResult Rename(std::string_view from, std::string_view to) override;
+  DosResult Delete(std::string_view name) override;
+  DosResult DiskFree(char driveLetter, uint64_t& bytes) override;
+  char CurrentDrive() override;
+  bool IsDirectory(std::string_view name) override;
+  const DriveMap& drives() const { return drives_; }
+
+ private:
+  DriveMap drives_;
+};
+
+// A wrapper that injects faults and counts transfers, for tests and benchmarks.
+// File names are compared case-blind on their last component (LEDGER.TFD).
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  enum class Op { Open, Create, Read, Write, Close };
+  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
+  // The n-th (1-based) operation of this kind on that file, counted from now, fails
+  // with the result; a result with critical >= 0 keeps failing until `times` runs out.
+  void FailNth(Op op, std::string fileName, int n, DosResult result, int times = 1);
+  void SetDiskFree(std::optional<uint64_t> bytes) { diskFree_ = bytes; }
+  struct Counts { uint64_t reads = 0, writes = 0, bytesRead = 0, bytesWritten = 0; };
+  Counts CountsFor(std::string_view fileName) const;  // case-blind last component
+  Counts TotalCounts() const { return total_; }
+  void ResetCounts();
+
+  DosResult Resolve(std::string_view name, std::string& hostPath) override;
+  DosResult Open(std::string_view name, OpenMode mode, FileHandle& h) override;
+  DosResult Create(std::string_view name, FileHandle& h) override;
+  DosResult Read(FileHandle& h, uint64_t offset, std::span<uint8_t> buffer, size_t& got) override;
+  DosResult Write(FileHandle& h, uint64_t offset, std::span<const uint8_t> bytes, size_t& put) override;
+  DosResult Size(FileHandle& h, uint64_t& size) override;
+  DosResult Truncate(FileHandle& h, uint64_t size) override;
+  DosResult Close(FileHandle& h) override;
+  DosResult Rename(std::string_view from, std::string_view to) override;
+  DosResult Delete(std::string_view name) override;
+  DosResult DiskFree(char driveLetter, uint64_t& bytes) override;
+  char CurrentDrive() override { return inner_.CurrentDrive(); }
+  bool IsDirectory(std::string_view name) override { return inner_.IsDirectory(name); }
+
+ private:
+  struct Fault { Op op; std::string file; int countdown; DosResult result; int times; };
+  bool TakeFault(Op op, std::string_view name, DosResult& result);
+  FileSystem& inner_;
+  std::vector<Fault> faults_;
+  std::optional<uint64_t> diskFree_;
+  std::map<std::string, Counts> counts_;
+  Counts total_;
+};
+
+// Last path component, upper-cased (the key fault injection and counts use).
+std::string FileKey(std::string_view name);
+
+}  // namespace tf

@@ -1,0 +1,106 @@
+// The keyed record store: fixed-length record files with a free chain, and B-tree
+// indexes of text keys over them, with a 16-page cache shared by all open indexes.
+// Status is reported through Store::storeOK and Store::storeError; file errors other
+// than failing to open or create end the program through the fatal store error.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/files.h"
+
+namespace tf {
+
+constexpr int MaxRecordLength = 66;
+constexpr int MinRecordLength = 14;
+constexpr int MaxKeyLength = 6;
+constexpr int PageItems = 48;
+constexpr int PageOrder = 24;
+constexpr int CachePages = 16;
+constexpr int MaxPageLength = 5 + PageItems * (9 + MaxKeyLength);  // 725
+constexpr int MaxTreeDepth = 5;  // enough for any index of 32767 pages
+
+enum StoreErrorCode : int16_t {
+  StoreRecordTooLong = 1000,
+  StoreRecordTooShort = 1001,
+  StoreKeyTooLong = 1002,
+  StoreRecordLengthMismatch = 1003,
+  StoreKeyLengthMismatch = 1004,
+  StoreNoMemory = 1005,
+  StoreDamagedFile = 1006,
+};
+
+struct RecordFile {
+  FileHandle handle;
+  std::string name;
+  int32_t freeHead = -1;
+  int32_t freeCount = 0;
+  int32_t rootPage = 0;
+  uint16_t recordLength = 0;
+  int32_t recordCount = 0;
+  bool open = false;
+};
+
+struct PathLevel {
+  int32_t page = 0;
+  int item = 0;
+};
+
+struct KeyIndex {
+  RecordFile file;
+  int keyLength = 0;
+  int32_t root = 0;
+  int pathDepth = 0;
+  std::array<PathLevel, MaxTreeDepth> path{};
+};
+
+struct PageBuffer {
+  KeyIndex* owner = nullptr;
+  int32_t page = 0;
+  bool dirty = false;
+  std::array<uint8_t, MaxPageLength> bytes{};
+};
+
+struct Store {
+  explicit Store(Console& c) : con(c) {}
+  Console& con;
+  bool storeOK = true;
+  int16_t storeError = 0;
+  std::array<PageBuffer, CachePages> cache{};
+  std::array<int, CachePages> useOrder{};  // least recently used first
+  std::vector<RecordFile*> openFiles;      // closed by the hang-up hook
+  std::vector<KeyIndex*> openIndexes;
+  bool hangUpHookInstalled = false;
+};
+
+void InitStore(Store& s);
+
+void CreateRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLength);
+void OpenRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLength);
+void CloseRecordFile(Store& s, RecordFile& f);
+void ReadRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<uint8_t> buffer);
+void WriteRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<const uint8_t> buffer);
+void AddRecord(Store& s, RecordFile& f, int32_t& recordNumber, std::span<const uint8_t> buffer);
+void DeleteRecord(Store& s, RecordFile& f, int32_t recordNumber);
+inline int32_t UsedRecordCount(const RecordFile& f) { return f.recordCount - f.freeCount - 1; }
+inline int32_t FileRecordCount(const RecordFile& f) { return f.recordCount; }
+
+void CreateKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength);
+void OpenKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength);
+void CloseKeyIndex(Store& s, KeyIndex& x);
+void FindKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key);
+void SearchKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key);
+void NextKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key);
+void PrevKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key);
+void ResetKeyPosition(KeyIndex& x);
+void AddKey(Store& s, KeyIndex& x, int32_t dataRef, std::string_view key);
+void DeleteKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key);
+
+// Tone, MORVELT.ERR, the error window, a key, exit status 0.
+[[noreturn]] void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordNumber);
+
+}  // namespace tf
