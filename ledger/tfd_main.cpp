@@ -1,0 +1,6 @@
+#include "ledger/tfd.h"
+#include "platform/dos.h"
+
+int main() {
+  return tf::RunProgram([](tf::Dos& dos) { tf::RunTfd(dos); });
+}
