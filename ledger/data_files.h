@@ -1,0 +1,33 @@
+// The data files of the ledger: start-up, the file set around each dialog, and the
+// disk services used before an action that may make a file grow.
+#pragma once
+#include <string_view>
+
+#include "ledger/ledger.h"
+
+namespace tf {
+
+void StartUpDataFiles(Ledger& l);
+void SetDataFileNames(LedgerFiles& f, char driveLetter);
+bool DataFilesExist(Ledger& l);
+void OpenAccountFiles(Ledger& l);
+void CloseAccountFiles(Ledger& l);
+void OpenJournal(Ledger& l);
+void CloseJournal(Ledger& l);
+bool FileExists(Dos& dos, std::string_view name);
+Real6 DiskFreeBytes(Dos& dos, char driveLetter);
+// The 2048-byte rule: true when there is room; otherwise the message was shown.
+bool EnoughSpaceOnDataDrive(Ledger& l);
+
+// Plain fixed-record files (SCR.TFD, CONFIG.TFD, TRANJRNL.TFD): one record at a time.
+// The result is the DOS code; 100 for a read past the end, 101 for a short write.
+int ReadPlainRecord(Dos& dos, FileHandle& h, int32_t recordNumber, std::span<uint8_t> record);
+int WritePlainRecord(Dos& dos, FileHandle& h, int32_t recordNumber, std::span<const uint8_t> record);
+int32_t PlainRecordCount(Dos& dos, FileHandle& h, size_t recordLength);
+
+// The ControlRecord in SCR.TFD, record 0, through the open control file; an I/O error
+// ends the program.
+void ReadControlRecord(Ledger& l);
+void WriteControlRecord(Ledger& l);
+
+}  // namespace tf

@@ -1,0 +1,66 @@
+// State that TFD keeps for a whole run, and the ledger-wide services its dialogs share.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "platform/dos.h"
+#include "store/records.h"
+#include "store/store.h"
+
+namespace tf {
+
+constexpr uint64_t MinimumFreeBytes = 2048;
+
+// The data files of the ledger and whether they are open.
+struct LedgerFiles {
+  std::string dataDrive;  // one upper-case letter
+  std::string controlFileName, ledgerFileName, indexFileName, journalFileName;  // "C:SCR.TFD"
+  FileHandle controlFile;
+  RecordFile ledger;
+  KeyIndex index;
+  FileHandle journal;
+  int32_t journalPosition = 0;  // record number the next journal record goes to
+  bool accountFilesOpen = false;
+};
+
+struct Ledger {
+  Ledger(Console& c, Store& s) : con(c), store(s) {}
+  Console& con;
+  Store& store;
+  ControlRecord control;
+  ConfigRecord config;
+  AccountRecord account;         // the working account buffer
+  int32_t accountRecordNumber = 0;
+  std::string accountKey;        // the index search key
+  LedgerFiles files;
+  int16_t menuChoice = 0;
+  // Set while the in-memory ControlRecord holds postings that SCR.TFD does not have
+  // yet; a hang-up then writes it before the program ends.
+  bool controlUnsaved = false;
+};
+
+// The program: start-up, the main menu loop and the farewell.
+void RunTfd(Dos& dos);
+// Steps 1-5 of the start-up order on a fresh machine: store, display, keys.
+void StartServices(Ledger& l);
+void RunMainMenu(Ledger& l);
+void ShowTitleScreen(Console& c);
+void ShowMainMenu(Ledger& l);
+void ShowFarewell(Console& c);
+// Runs main-menu choice 1-9.
+void RunMenuChoice(Ledger& l, int choice);
+
+// Shared services.
+int16_t ProgramOfDigit(Ledger& l, char digit);
+int16_t FundOfText(Ledger& l, std::string_view text);
+[[noreturn]] void AccountNotFoundFatal(Ledger& l, std::string_view accountNumber);
+void SaveChangesPrompt(Console& c, uint8_t& answer);
+// An I/O error on a plain file that no dialog expects: the message names the error and
+// the program ends.
+[[noreturn]] void IoErrorFatal(Console& c, int code, std::string_view fileName);
+// Hooks the ledger's own files into the hang-up path.
+void InstallLedgerHangUpHook(Ledger& l);
+
+}  // namespace tf

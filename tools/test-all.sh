@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything from nothing, normally and with the sanitizers, and runs every test
+# in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON -DTF_BENCH=OFF
+cmake --build build-asan -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "== tests, normal build"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+echo "== tests, sanitizer build"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
