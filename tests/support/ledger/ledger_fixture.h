@@ -1,0 +1,46 @@
+// A small ledger on a test machine's drive C, written through the store: SCR.TFD with
+// the dates of a July 1989 period, LEDGER.TFD and INDEX.TFD holding the clearing
+// account, and whatever accounts and journal lines a test adds.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "ledger/ledger.h"
+#include "store/store.h"
+#include "tests/support/test_dos.h"
+
+namespace tf {
+
+struct LedgerFixture {
+  LedgerFixture();
+  TestDos t;
+  Console con{t.dos};
+  Store store{con};
+  Ledger ledger{con, store};
+
+  // Writes SCR.TFD from the control record given (the files must exist).
+  void WriteControl(const ControlRecord& r);
+  ControlRecord ReadControl();
+  void AddAccount(const AccountRecord& a);
+  void AddAccount(std::string number, std::string title, Real6 yearToDate = Real6(0.0),
+                  Real6 yearlyBudget = Real6(0.0), Real6 periodBudget = Real6(0.0));
+  // Adds accounts 100000 + i (assets) until the ledger holds `count` accounts.
+  void FillWithAssets(int count);
+  bool HasAccount(const std::string& number);
+  AccountRecord ReadAccount(const std::string& number);  // fails the test when missing
+  std::vector<AccountRecord> AllAccounts();               // in key order
+  void WriteJournal(const std::vector<JournalRecord>& lines);
+  std::vector<JournalRecord> ReadJournal();
+  void DeleteIndexKey(const std::string& number);         // as a damaged index would be
+
+ private:
+  void OpenFiles();
+  void CloseFiles();
+  RecordFile ledgerFile_;
+  KeyIndex index_;
+};
+
+ControlRecord JulyControlRecord();  // fiscal 1989, period 07/01-07/31, last date 07/15/1989
+
+}  // namespace tf
