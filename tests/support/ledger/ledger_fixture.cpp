@@ -17,6 +17,12 @@ ControlRecord JulyControlRecord() {
   return r;
 }
 
+std::string ScreenLine(std::initializer_list<std::pair<int, std::string>> parts) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : parts) row.replace(size_t(column - 1), text.size(), text);
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
 LedgerFixture::LedgerFixture() {
   InitStore(store);
   SetStandardTerminators(con);

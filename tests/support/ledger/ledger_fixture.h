@@ -41,6 +41,9 @@ struct LedgerFixture {
   KeyIndex index_;
 };
 
-ControlRecord JulyControlRecord();  // fiscal 1989, period 07/01-07/31, last date 07/15/1989
+ControlRecord JulyControlRecord();
+
+// An expected screen row: texts placed at 1-based columns, trailing blanks dropped.
+std::string ScreenLine(std::initializer_list<std::pair<int, std::string>> parts);  // fiscal 1989, period 07/01-07/31, last date 07/15/1989
 
 }  // namespace tf

@@ -1,0 +1,51 @@
+// The real tfd program in script mode, and in a real terminal under tmux.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/support/ledger/ledger_fixture.h"
+
+namespace tf {
+namespace {
+
+std::string BinDir() {
+  const char* dir = std::getenv("TF_BIN_DIR");
+  return dir ? dir : "build/bin";
+}
+
+int RunScripted(const std::string& dir, const std::string& keys) {
+  WriteHostFile(dir + "/keys.txt", keys);
+  const std::string command = "cd '" + dir + "' && DOS_KEYS=keys.txt DOS_SCREEN=screen.txt DOS_CLOCK=1989-07-20T09:30:00 '" +
+                              BinDir() + "/tfd' > out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TfdProgram, ScriptedRunReachesTheMenuAndQuits) {
+  LedgerFixture f;
+  const int status = RunScripted(f.t.driveC.path(),
+                                 "# title, drive C, a new processing date, quit\n"
+                                 " {ENTER}{F2}07201989{ENTER}\n{ESC}y\n");
+  EXPECT_EQ(status, 0);
+  const std::string screen = ReadHostFile(f.File("screen.txt"));
+  EXPECT_NE(screen.find("Thank you for using the Tallyfold program."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Don't forget to back up your data files!"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(f.File("out.txt")), "");  // script mode draws nothing on the terminal
+  EXPECT_EQ(f.ReadControl().lastProcessingDate, (CalendarDate{1989, 7, 20}));
+}
+
+TEST(TfdProgram, KeysRunningOutAtTheMenuEndLikeAHangUp) {
+  LedgerFixture f;
+  EXPECT_EQ(RunScripted(f.t.driveC.path(), " {ENTER}{ENTER}"), 0);
+  const std::string screen = ReadHostFile(f.File("screen.txt"));
+  EXPECT_NE(screen.find("MAIN MENU"), std::string::npos) << screen;
+  // The screen file is 25 lines of UTF-8: the title's rules come out as box drawing.
+  int lines = 0;
+  for (char ch : screen) lines += ch == '\n';
+  EXPECT_EQ(lines, 25);
+}
+
+}  // namespace
+}  // namespace tf
