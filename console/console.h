@@ -18,7 +18,7 @@ constexpr uint8_t Unanswered = 128;
 
 // Translated edit keys.
 enum : EditKey {
-  KeyHome = 1, KeyRight = 4, KeyUp = 5, KeyEnd = 6, KeyDel = 7, KeyBackspace = 8,
+  KeyHome = 1, KeyRight = 4, KeyUp = 5, KeyEndOfText = 6, KeyDel = 7, KeyBackspace = 8,
   KeyEnter = 13, KeyLeft = 19, KeyDown = 24, KeyClear = 25, KeyEsc = 27,
 };
 

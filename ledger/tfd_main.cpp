@@ -1,4 +1,4 @@
-#include "ledger/tfd.h"
+#include "ledger/ledger.h"
 #include "platform/dos.h"
 
 int main() {

@@ -99,6 +99,8 @@ class PosixFileSystem : public FileSystem {
   char CurrentDrive() override;
   bool IsDirectory(std::string_view name) override;
   const DriveMap& drives() const { return drives_; }
+  // Maps (or remaps) a drive letter to a host directory; tests add drives with it.
+  void SetDriveRoot(char letter, std::string hostDirectory) { drives_.roots[letter] = std::move(hostDirectory); }
 
  private:
   DriveMap drives_;

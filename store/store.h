@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ struct Store {
   std::vector<RecordFile*> openFiles;      // closed by the hang-up hook
   std::vector<KeyIndex*> openIndexes;
   bool hangUpHookInstalled = false;
+  // Free records are read into and written from this buffer (InitStore allocates it).
+  std::unique_ptr<uint8_t[]> workBuffer;
+  bool fatalErrorActive = false;  // the hang-up hook must not touch the files then
 };
 
 void InitStore(Store& s);

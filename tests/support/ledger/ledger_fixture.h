@@ -19,6 +19,7 @@ struct LedgerFixture {
   Store store{con};
   Ledger ledger{con, store};
 
+  std::string File(std::string_view name) const { return t.File(name); }
   // Writes SCR.TFD from the control record given (the files must exist).
   void WriteControl(const ControlRecord& r);
   ControlRecord ReadControl();

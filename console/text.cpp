@@ -1,0 +1,140 @@
+// Text and number helpers shared by every screen and report.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "console/console.h"
+
+namespace tf {
+
+std::string RepeatChar(char ch, int n) {
+  return std::string(size_t(std::clamp(n, 0, 80)), ch);
+}
+
+std::string PadRight(std::string_view text, char ch, int width) {
+  std::string out(text);
+  if (int(out.size()) < width) out.append(size_t(width) - out.size(), ch);
+  return out;
+}
+
+std::string RemoveAllChar(std::string_view text, char ch) {
+  std::string out;
+  for (char t : text)
+    if (t != ch) out += t;
+  return out;
+}
+
+std::string TrimLeadingChar(std::string_view text, char ch) {
+  size_t first = text.find_first_not_of(ch);
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string TrimTrailingChar(std::string_view text, char ch) {
+  size_t last = text.find_last_not_of(ch);
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string CentreText(std::string_view text, int width) {
+  int length = int(text.size());
+  if (length >= width) return std::string(text);
+  std::string out = std::string(size_t((width - length) / 2), ' ') + std::string(text);
+  return PadRight(out, ' ', width);
+}
+
+std::string PadWithSpaces(std::string_view text, int n) {
+  std::string out(text);
+  if (n > 0) out.append(size_t(n), ' ');
+  return out;
+}
+
+std::string UpperText(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+  return out;
+}
+
+std::string IntToText(long value) { return std::to_string(value); }
+
+namespace {
+
+// A six-byte real carries a little under twelve decimal digits; the text is built from
+// eleven of them, so the binary noise below them never decides a rounding.
+constexpr int SignificantDigits = 11;
+
+// Adds one to a string of decimal digits.
+void IncrementDigits(std::string& digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return;
+    }
+    digits[i] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+// The digits of |value| * 10^decimals, rounded half away from zero.
+std::string ScaledDigits(double magnitude, int decimals) {
+  if (magnitude == 0.0) return "0";
+  char buffer[40];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                 std::chars_format::scientific, SignificantDigits - 1);
+  if (ec != std::errc()) return "0";
+  std::string_view text(buffer, size_t(end - buffer));
+  size_t e = text.find('e');
+  std::string digits = RemoveAllChar(text.substr(0, e), '.');
+  int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+  // Digit i (0-based) has the place value 10^(exponent - i); keep those down to 10^-decimals.
+  int kept = exponent + 1 + decimals;
+  if (kept >= int(digits.size())) return digits + std::string(size_t(kept) - digits.size(), '0');
+  if (kept < 0) return "0";
+  bool roundUp = digits[size_t(kept)] >= '5';
+  digits.resize(size_t(kept));
+  if (digits.empty()) digits = "0";
+  if (roundUp) IncrementDigits(digits);
+  return digits;
+}
+
+}  // namespace
+
+std::string FixedText(double value, int width, int decimals) {
+  if (!std::isfinite(value)) value = 0.0;
+  decimals = std::clamp(decimals, 0, 30);
+  std::string digits = ScaledDigits(std::fabs(value), decimals);
+  if (int(digits.size()) <= decimals) digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+  std::string text = digits.substr(0, digits.size() - size_t(decimals));
+  if (decimals > 0) text += "." + digits.substr(digits.size() - size_t(decimals));
+  // A value that rounds to zero is shown without a sign, so that the residue of a
+  // balanced sum never prints as "-0.00".
+  bool zero = digits.find_first_not_of('0') == std::string::npos;
+  if (value < 0 && !zero) text.insert(text.begin(), '-');
+  if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
+  return text;
+}
+
+std::string FormatThousands(Real6 value, int width, int decimals) {
+  std::string plain = TrimLeadingChar(FixedText(std::fabs(value.value()), width, decimals), ' ');
+  size_t point = plain.find('.');
+  size_t intLength = point == std::string::npos ? plain.size() : point;
+  std::string out;
+  for (size_t i = 0; i < intLength; ++i) {
+    if (i > 0 && (intLength - i) % 3 == 0) out += ',';
+    out += plain[i];
+  }
+  out += plain.substr(intLength);
+  bool zero = plain.find_first_of("123456789") == std::string::npos;
+  if (value.value() < 0 && !zero) out.insert(out.begin(), '-');
+  return out.substr(0, 15);
+}
+
+bool AmountsEqual(Real6 a, Real6 b) { return std::fabs((a - b).value()) < 0.00001; }
+
+bool AmountGreater(Real6 a, Real6 b) { return (a - b).value() > 0.00001; }
+
+char CurrentDriveLetter(Console& c) {
+  return c.dos.files != nullptr ? c.dos.files->CurrentDrive() : 'C';
+}
+
+}  // namespace tf

@@ -1,0 +1,168 @@
+// main's half of the platform: the backends chosen from the environment, the run of
+// the program body, and the way back to a clean terminal and an exit status.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos.h"
+#include "platform/terminal.h"
+
+namespace tf {
+
+namespace {
+
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  text = out.str();
+  return !in.bad();
+}
+
+bool ChooseClock(Platform& p, std::string& error) {
+  std::string setting = Setting("DOS_CLOCK");
+  if (setting.empty()) {
+    p.clock = std::make_unique<RealClock>();
+    return true;
+  }
+  DosDateTime start;
+  if (!ParseClockSetting(setting, start)) {
+    error = "DOS_CLOCK=" + setting + ": expected YYYY-MM-DDTHH:MM:SS";
+    return false;
+  }
+  p.clock = std::make_unique<VirtualClock>(start);
+  return true;
+}
+
+bool ChooseOnOff(const char* name, std::initializer_list<const char*> offWords,
+                 std::initializer_list<const char*> onWords, bool& off, std::string& error) {
+  std::string value = Setting(name);
+  off = false;
+  if (value.empty()) return true;
+  for (const char* w : offWords) {
+    if (value == w) {
+      off = true;
+      return true;
+    }
+  }
+  for (const char* w : onWords) {
+    if (value == w) return true;
+  }
+  error = std::string(name) + "=" + value + ": not a setting this program knows";
+  return false;
+}
+
+bool ChooseKeysAndDisplay(Platform& p, bool mono, bool soundOff, std::string& error) {
+  std::string keysPath = Setting("DOS_KEYS");
+  if (!keysPath.empty()) {
+    std::string text;
+    if (!ReadWholeFile(keysPath, text)) {
+      error = "DOS_KEYS=" + keysPath + ": cannot read the key script";
+      return false;
+    }
+    std::string parseError;
+    std::vector<uint8_t> keys = ParseKeyScript(text, &parseError);
+    if (!parseError.empty()) {
+      error = "DOS_KEYS=" + keysPath + ": " + parseError;
+      return false;
+    }
+    p.keyboard = std::make_unique<ScriptKeyboard>(std::move(keys));
+    p.display = std::make_unique<HeadlessDisplay>(mono);
+    p.speaker = std::make_unique<TerminalBellSpeaker>(*p.clock, true);
+    return true;
+  }
+  p.speaker = std::make_unique<TerminalBellSpeaker>(*p.clock, soundOff);
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    std::unique_ptr<TerminalDisplay> terminal = TerminalDisplay::Open(mono, error);
+    if (!terminal) return false;
+    p.keyboard = std::make_unique<TerminalKeyboard>(*terminal);
+    p.display = std::move(terminal);
+    return true;
+  }
+  p.keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+  p.display = std::make_unique<HeadlessDisplay>(mono);
+  return true;
+}
+
+bool BuildPlatform(Platform& p, std::string& error) {
+  std::string cwd = WorkingDirectory();
+  bool mono = false, soundOff = false;
+  if (!ChooseClock(p, error) || !ChooseOnOff("DOS_DISPLAY", {"mono"}, {"colour", "color"}, mono, error) ||
+      !ChooseOnOff("DOS_SOUND", {"off"}, {"on"}, soundOff, error)) {
+    return false;
+  }
+  p.screenDumpPath = Setting("DOS_SCREEN");
+  p.files = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
+  p.printer = MakePrinterFromSetting(Setting("DOS_LPT1"), cwd);
+  // The terminal is taken over last, once every other setting is known to be good.
+  if (!ChooseKeysAndDisplay(p, mono, soundOff, error)) return false;
+  p.dos.display = p.display.get();
+  p.dos.keyboard = p.keyboard.get();
+  p.dos.clock = p.clock.get();
+  p.dos.speaker = p.speaker.get();
+  p.dos.files = p.files.get();
+  p.dos.printer = p.printer.get();
+  return true;
+}
+
+void WriteScreenDump(const Platform& p) {
+  if (p.screenDumpPath.empty()) return;
+  std::ofstream out(p.screenDumpPath, std::ios::binary | std::ios::trunc);
+  out << ScreenUtf8(p.dos.screen);
+  if (!out) std::fprintf(stderr, "DOS_SCREEN=%s: cannot write the screen\n", p.screenDumpPath.c_str());
+}
+
+void RestoreTerminal(Platform& p) {
+  if (p.display) p.display->Restore();
+}
+
+}  // namespace
+
+int RunProgram(const std::function<void(Dos&)>& program) {
+  Platform p;
+  std::string error;
+  InstallHangUpSignals();
+  if (!BuildPlatform(p, error)) {
+    RestoreTerminal(p);
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  int status = 0;
+  try {
+    program(p.dos);
+  } catch (const ProgramEnd& end) {
+    status = end.code;
+  } catch (const std::exception& e) {
+    RestoreTerminal(p);
+    std::fprintf(stderr, "internal error: %s\n", e.what());
+    status = 1;
+  } catch (...) {
+    RestoreTerminal(p);
+    std::fprintf(stderr, "internal error\n");
+    status = 1;
+  }
+  RestoreTerminal(p);
+  WriteScreenDump(p);
+  return status;
+}
+
+}  // namespace tf

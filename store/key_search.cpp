@@ -1,0 +1,116 @@
+// Searching an index and stepping through it. The position is the path from the root:
+// at each level a page and an item index; at the top level the index names the current
+// item, at the levels above it the child that was followed (0 = leftChild).
+#include "store/key_page.h"
+#include "store/store_internal.h"
+
+namespace tf {
+
+namespace {
+
+void Push(Store& s, KeyIndex& x, int32_t page, int item) {
+  // Deeper than any index of 32767 pages can be: a cycle or a damaged tree.
+  if (x.pathDepth >= MaxTreeDepth) DamagedFile(s, x.file, page);
+  x.path[size_t(x.pathDepth)] = {page, item};
+  ++x.pathDepth;
+}
+
+PathLevel& Top(KeyIndex& x) { return x.path[size_t(x.pathDepth - 1)]; }
+
+void NoKey(Store& s, KeyIndex& x) {
+  x.pathDepth = 0;
+  s.storeOK = false;
+}
+
+void TakeItem(Store& s, KeyIndex& x, const PageBuffer& p, int item, int32_t& dataRef, std::string& key) {
+  dataRef = DataRefOf(p, x.keyLength, item);
+  key = std::string(KeyOf(p, x.keyLength, item));
+  s.storeOK = true;
+}
+
+}  // namespace
+
+PageSearch SearchPage(const PageBuffer& p, int keyLength, std::string_view key) {
+  PageSearch r;
+  const int n = ItemCount(p);
+  if (n == 0) return r;  // nothing to compare with: follow leftChild
+  int left = 1;
+  int right = n;
+  int k = 0;
+  do {
+    k = (left + right) / 2;
+    const int c = key.compare(KeyOf(p, keyLength, k));
+    if (c <= 0) right = k - 1;
+    if (c >= 0) left = k + 1;
+  } while (right >= left);
+  r.found = left - right > 1;
+  r.k = k;
+  r.r = right;
+  return r;
+}
+
+void FindKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key) {
+  key = CutKey(key, x.keyLength);
+  x.pathDepth = 0;
+  int32_t page = x.root;
+  while (page != 0) {
+    Push(s, x, page, 0);
+    const PageBuffer& p = GetPage(s, x, page);
+    const PageSearch found = SearchPage(p, x.keyLength, key);
+    if (found.found) {
+      dataRef = DataRefOf(p, x.keyLength, found.k);
+      Top(x).item = found.k;
+      s.storeOK = true;
+      return;
+    }
+    Top(x).item = found.r;
+    page = Child(p, x.keyLength, found.r);
+  }
+  // Rest on the greatest key below the one sought, so NextKey gives the first above.
+  while (x.pathDepth > 1 && Top(x).item == 0) --x.pathDepth;
+  if (x.pathDepth == 1 && Top(x).item == 0) x.pathDepth = 0;
+  s.storeOK = false;
+}
+
+void SearchKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
+  key = std::string(CutKey(key, x.keyLength));
+  FindKey(s, x, dataRef, key);
+  if (!s.storeOK) NextKey(s, x, dataRef, key);
+}
+
+void NextKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
+  const int k = x.keyLength;
+  int32_t page = x.root;
+  if (x.pathDepth > 0) page = Child(GetPage(s, x, Top(x).page), k, Top(x).item);
+  while (page != 0) {
+    Push(s, x, page, 0);
+    page = Child(GetPage(s, x, page), k, 0);
+  }
+  while (x.pathDepth > 1 && Top(x).item >= ItemCount(GetPage(s, x, Top(x).page))) --x.pathDepth;
+  if (x.pathDepth == 0) return NoKey(s, x);
+  const PageBuffer& p = GetPage(s, x, Top(x).page);
+  if (Top(x).item >= ItemCount(p)) return NoKey(s, x);
+  ++Top(x).item;
+  TakeItem(s, x, p, Top(x).item, dataRef, key);
+}
+
+void PrevKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
+  const int k = x.keyLength;
+  int32_t page = x.root;
+  if (x.pathDepth > 0) {
+    if (Top(x).item <= 0) return NoKey(s, x);
+    --Top(x).item;
+    page = Child(GetPage(s, x, Top(x).page), k, Top(x).item);
+  }
+  while (page != 0) {
+    const PageBuffer& p = GetPage(s, x, page);
+    const int n = ItemCount(p);
+    Push(s, x, page, n);
+    page = Child(p, k, n);
+  }
+  while (x.pathDepth > 1 && Top(x).item <= 0) --x.pathDepth;
+  if (x.pathDepth == 0 || Top(x).item <= 0) return NoKey(s, x);
+  TakeItem(s, x, GetPage(s, x, Top(x).page), Top(x).item, dataRef, key);
+}
+
+}  // namespace tf

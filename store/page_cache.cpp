@@ -1,0 +1,124 @@
+// The 16-page cache shared by all open indexes, least recently used first in
+// Store::useOrder. A changed page reaches its file only when its buffer is taken for
+// another page or when its index is closed. Every page read from disk is checked
+// before the tree code sees it, so a damaged file ends in error 1006.
+#include <algorithm>
+
+#include "store/key_page.h"
+#include "store/store_internal.h"
+
+namespace tf {
+
+namespace {
+
+int BufferIndex(const Store& s, const PageBuffer& p) { return int(&p - s.cache.data()); }
+
+void MoveInUseOrder(Store& s, int buffer, bool toMostRecent) {
+  auto& order = s.useOrder;
+  auto at = std::find(order.begin(), order.end(), buffer);
+  if (toMostRecent) {
+    std::rotate(at, at + 1, order.end());
+  } else {
+    std::rotate(order.begin(), at, at + 1);
+  }
+}
+
+void Release(Store& s, PageBuffer& p) {
+  p.owner = nullptr;
+  p.page = 0;
+  p.dirty = false;
+  MoveInUseOrder(s, BufferIndex(s, p), false);
+}
+
+void WriteBack(Store& s, PageBuffer& p) {
+  if (p.owner == nullptr || !p.dirty) return;
+  RecordFile& f = p.owner->file;
+  WriteRecordBytes(s, f, p.page, std::span<const uint8_t>(p.bytes.data(), f.recordLength));
+  p.dirty = false;
+}
+
+// The least recently used buffer, emptied (its page written back when it changed).
+PageBuffer& TakeBuffer(Store& s) {
+  PageBuffer& p = s.cache[size_t(s.useOrder[0])];
+  WriteBack(s, p);
+  p.owner = nullptr;
+  p.page = 0;
+  return p;
+}
+
+void CheckPage(Store& s, KeyIndex& x, const PageBuffer& p, int32_t page) {
+  const int n = ItemCount(p);
+  const int k = x.keyLength;
+  if (n > PageItems) DamagedFile(s, x.file, page);
+  const bool leaf = Child(p, k, 0) == 0;
+  for (int i = 0; i <= n; ++i) {
+    const int32_t c = Child(p, k, i);
+    if (c < 0 || c >= x.file.recordCount || c == page || (c == 0) != leaf) DamagedFile(s, x.file, page);
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (p.bytes[SlotOffset(k, i) + 8] > k) DamagedFile(s, x.file, page);
+  }
+}
+
+}  // namespace
+
+PageBuffer& GetPage(Store& s, KeyIndex& x, int32_t page) {
+  if (page < 1 || page >= x.file.recordCount) DamagedFile(s, x.file, page);
+  for (PageBuffer& p : s.cache) {
+    if (p.owner == &x && p.page == page) {
+      MoveInUseOrder(s, BufferIndex(s, p), true);
+      return p;
+    }
+  }
+  PageBuffer& p = TakeBuffer(s);
+  ReadRecordBytes(s, x.file, page, std::span<uint8_t>(p.bytes.data(), x.file.recordLength));
+  CheckPage(s, x, p, page);
+  p.owner = &x;
+  p.page = page;
+  p.dirty = false;
+  MoveInUseOrder(s, BufferIndex(s, p), true);
+  return p;
+}
+
+PageBuffer& NewPage(Store& s, KeyIndex& x) {
+  RecordFile& f = x.file;
+  // Page numbers must stay 16-bit; an index that would outgrow them cannot take a page.
+  if (f.freeHead == -1 && f.recordCount > MaxIndexPages) {
+    s.storeError = DosDiskWriteError;
+    StoreFatalError(s, DosDiskWriteError, &f, f.recordCount);
+  }
+  PageBuffer& p = TakeBuffer(s);
+  std::fill(p.bytes.begin(), p.bytes.end(), uint8_t(0));
+  int32_t page = 0;
+  AddRecord(s, f, page, std::span<const uint8_t>(p.bytes.data(), f.recordLength));
+  // A damaged tree may have brought this free page into the cache already.
+  for (PageBuffer& other : s.cache) {
+    if (&other != &p && other.owner == &x && other.page == page) Release(s, other);
+  }
+  p.owner = &x;
+  p.page = page;
+  p.dirty = false;
+  MoveInUseOrder(s, BufferIndex(s, p), true);
+  return p;
+}
+
+void FreePage(Store& s, KeyIndex& x, PageBuffer& p) {
+  DeleteRecord(s, x.file, p.page);
+  Release(s, p);
+}
+
+void WriteBackPages(Store& s, KeyIndex& x) {
+  for (PageBuffer& p : s.cache) {
+    if (p.owner != &x) continue;
+    WriteBack(s, p);
+    Release(s, p);
+  }
+}
+
+void DropPages(Store& s, KeyIndex& x) {
+  for (PageBuffer& p : s.cache) {
+    if (p.owner == &x) Release(s, p);
+  }
+}
+
+}  // namespace tf

@@ -1,0 +1,95 @@
+// Text and number helpers.
+#include "tests/console/console_rig.h"
+
+namespace tf {
+namespace {
+
+TEST(FixedText, WritesFixedPointRightAlignedRoundingHalvesAwayFromZero) {
+  struct Case { double value; int width; int decimals; const char* expected; };
+  const Case cases[] = {
+      {1234.5, 10, 2, "   1234.50"},
+      {0.125, 0, 2, "0.13"},  // an exact half in binary goes up, not to even
+      {-0.125, 0, 2, "-0.13"},
+      {2.5, 0, 0, "3"},
+      {-2.5, 3, 0, " -3"},
+      {0.5, 1, 0, "1"},
+      {9.5, 1, 0, "10"},            // wider than the width: written whole
+      {123456789.0, 5, 0, "123456789"},
+      {0.0, 4, 2, "0.00"},
+      {99.995, 0, 2, "100.00"},     // the decimal text of the amount, not its binary noise
+      {1.005, 0, 2, "1.01"},
+      {0.004, 5, 2, " 0.00"},
+      {-0.001, 6, 2, "  0.00"},     // no sign on a value that rounds to zero
+      {12345.678, 9, 1, "  12345.7"},
+      {7, 1, 0, "7"},
+      {-32768, 6, 0, "-32768"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expected);
+    EXPECT_EQ(FixedText(k.value, k.width, k.decimals), k.expected);
+  }
+}
+
+TEST(FixedText, SixByteRealAmountsShowTheirDecimalValue) {
+  struct Case { double value; const char* expected; };
+  const Case cases[] = {{0.145, "0.15"}, {1234.565, "1234.57"}, {0.015, "0.02"}, {9999.995, "10000.00"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expected);
+    EXPECT_EQ(FixedText(Real6(k.value).value(), 0, 2), k.expected);
+  }
+  Real6 sum = Real6(0.1) + Real6(0.2) - Real6(0.3);
+  EXPECT_EQ(FixedText(sum.value(), 5, 2), " 0.00");
+}
+
+TEST(FormatThousands, GroupsTheIntegerDigits) {
+  struct Case { double value; int width; int decimals; const char* expected; };
+  const Case cases[] = {
+      {0, 12, 0, "0"},
+      {999, 12, 0, "999"},
+      {1000, 12, 0, "1,000"},
+      {1234567, 12, 0, "1,234,567"},
+      {123456, 12, 0, "123,456"},
+      {-1234567.891, 15, 2, "-1,234,567.89"},
+      {-999999999.99, 15, 2, "-999,999,999.99"},
+      {12345.5, 10, 1, "12,345.5"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expected);
+    EXPECT_EQ(FormatThousands(Real6(k.value), k.width, k.decimals), k.expected);
+  }
+}
+
+TEST(CentreText, PadsHalfTheMissingWidthOnTheLeft) {
+  EXPECT_EQ(CentreText("AB", 6), "  AB  ");
+  EXPECT_EQ(CentreText("ABC", 6), " ABC  ");
+  EXPECT_EQ(CentreText("", 3), "   ");
+  EXPECT_EQ(CentreText("ABCDEF", 6), "ABCDEF");
+  EXPECT_EQ(CentreText("ABCDEFG", 4), "ABCDEFG");
+}
+
+TEST(TextHelpers, PadTrimRepeatAndUpperCase) {
+  EXPECT_EQ(RepeatChar('-', 3), "---");
+  EXPECT_EQ(RepeatChar('-', -2), "");
+  EXPECT_EQ(RepeatChar('=', 100).size(), 80u);
+  EXPECT_EQ(PadRight("ab", '.', 5), "ab...");
+  EXPECT_EQ(PadRight("abcdef", '.', 5), "abcdef");
+  EXPECT_EQ(PadWithSpaces("ab", 2), "ab  ");
+  EXPECT_EQ(PadWithSpaces("ab", -1), "ab");
+  EXPECT_EQ(RemoveAllChar(" 1 2 ", ' '), "12");
+  EXPECT_EQ(TrimLeadingChar("0050", '0'), "50");
+  EXPECT_EQ(TrimLeadingChar("000", '0'), "");
+  EXPECT_EQ(TrimTrailingChar("12.500", '0'), "12.5");
+  EXPECT_EQ(UpperText("ab1z{}"), "AB1Z{}");
+  EXPECT_EQ(IntToText(-120), "-120");
+}
+
+TEST(AmountComparisons, AllowFiveMillionthsOfDifference) {
+  EXPECT_TRUE(AmountsEqual(Real6(100.0), Real6(100.000009)));
+  EXPECT_FALSE(AmountsEqual(Real6(100.0), Real6(100.00002)));
+  EXPECT_TRUE(AmountGreater(Real6(100.00002), Real6(100.0)));
+  EXPECT_FALSE(AmountGreater(Real6(100.000005), Real6(100.0)));
+  EXPECT_FALSE(AmountGreater(Real6(100.0), Real6(100.00002)));
+}
+
+}  // namespace
+}  // namespace tf
