@@ -1,0 +1,112 @@
+// TFD in a real 80 x 25 terminal under tmux.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/support/ledger/ledger_fixture.h"
+#include "tests/support/tmux_session.h"
+
+namespace tf {
+namespace {
+
+std::string TfdCommand() {
+  const char* dir = std::getenv("TF_BIN_DIR");
+  return ShellQuote(std::string(dir ? dir : "build/bin") + "/tfd");
+}
+
+std::vector<std::string> PaneLines(TmuxSession& tmux) {
+  std::vector<std::string> lines;
+  std::string text = tmux.Capture(), line;
+  for (char ch : text) {
+    if (ch == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += ch;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string Trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+class TfdTerminal : public ::testing::Test {
+ protected:
+  LedgerFixture f;
+  TmuxSession tmux;
+  void StartTfd() {
+    ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}, {"DOS_CLOCK", "1989-07-20T09:30:00"}},
+                           f.t.driveC.path()));
+    ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));
+  }
+  void ToMainMenu() {
+    tmux.SendText(" ");
+    ASSERT_TRUE(tmux.WaitForText("On which drive"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitForText("SYSTEM DATES"));
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitForText("MAIN MENU"));
+  }
+};
+
+TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
+  StartTfd();
+  const auto title = PaneLines(tmux);
+  ASSERT_GE(title.size(), 24u);
+  EXPECT_EQ(Trimmed(title[0]), std::string(28, ' ') + std::string("────────────────────"));
+  EXPECT_EQ(Trimmed(title[2]), std::string(28, ' ') + "     TALLYFOLD");
+  EXPECT_EQ(Trimmed(title[5]), std::string(28, ' ') + "    Version 1.11");
+  EXPECT_EQ(Trimmed(title[7]), std::string(28, ' ') + std::string("────────────────────"));
+  std::string doubleRule;
+  for (int i = 0; i < 79; ++i) doubleRule += "═";
+  EXPECT_EQ(Trimmed(title[12]), doubleRule);
+  EXPECT_EQ(Trimmed(title[23]), std::string(25, ' ') + "PRESS SPACE BAR TO CONTINUE");
+
+  ToMainMenu();
+  const auto menu = PaneLines(tmux);
+  EXPECT_EQ(Trimmed(menu[6]), std::string(17, ' ') + "1    Post ledger accounts");
+  EXPECT_EQ(Trimmed(menu[18]), std::string(17, ' ') + "ESC  Exit the program");
+
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("QUIT NOW? (Y/N)"));
+  tmux.SendText("n");
+  ASSERT_TRUE(tmux.WaitForText("MAIN MENU"));
+  for (int i = 0; i < 50 && tmux.Capture().find("QUIT NOW") != std::string::npos; ++i) usleep(20000);
+  EXPECT_EQ(tmux.Capture().find("QUIT NOW"), std::string::npos);
+
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("QUIT NOW? (Y/N)"));
+  tmux.SendText("y");
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_FALSE(tmux.AlternateScreenOn());
+}
+
+TEST_F(TfdTerminal, HangUpSignalsAtTheMenuEndCleanly) {
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    TmuxSession session;
+    ASSERT_TRUE(session.Start(TfdCommand(), {{"DOS_SOUND", "off"}}, f.t.driveC.path()));
+    ASSERT_TRUE(session.WaitForText("PRESS SPACE BAR TO CONTINUE"));
+    session.SendText(" ");
+    ASSERT_TRUE(session.WaitForText("On which drive"));
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("SYSTEM DATES"));
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("MAIN MENU"));
+    ASSERT_TRUE(session.Signal(signalNumber));
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << signalNumber;
+    EXPECT_EQ(*status, 0) << signalNumber;
+    EXPECT_TRUE(session.TerminalSettingsRestored()) << signalNumber;
+    EXPECT_FALSE(session.AlternateScreenOn()) << signalNumber;
+  }
+}
+
+}  // namespace
+}  // namespace tf
