@@ -60,6 +60,8 @@ DosName ParseDosName(std::string_view name) {
     size_t sep = rest.find('\\');
     std::string_view part = rest.substr(0, sep);
     if (!IsDosComponent(part)) return DosName{};
+    // "NAME." is NAME without an extension, as DOS reads it.
+    if (part.size() > 1 && part.back() == '.' && part != "..") part.remove_suffix(1);
     out.components.emplace_back(part);
     if (sep == std::string_view::npos) break;
     rest.remove_prefix(sep + 1);

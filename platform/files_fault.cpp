@@ -77,11 +77,10 @@ DosResult FaultInjectingFileSystem::Read(FileHandle& h, uint64_t offset, std::sp
   DosResult fault;
   if (TakeFault(Op::Read, h.name, fault)) return fault;
   DosResult r = inner_.Read(h, offset, buffer, got);
-  Counts& c = counts_[FileKey(h.name)];
-  ++c.reads;
-  c.bytesRead += got;
-  ++total_.reads;
-  total_.bytesRead += got;
+  for (Counts* c : {&counts_[FileKey(h.name)], &total_}) {
+    ++c->reads;
+    c->bytesRead += got;
+  }
   return r;
 }
 
@@ -91,11 +90,10 @@ DosResult FaultInjectingFileSystem::Write(FileHandle& h, uint64_t offset, std::s
   DosResult fault;
   if (TakeFault(Op::Write, h.name, fault)) return fault;
   DosResult r = inner_.Write(h, offset, bytes, put);
-  Counts& c = counts_[FileKey(h.name)];
-  ++c.writes;
-  c.bytesWritten += put;
-  ++total_.writes;
-  total_.bytesWritten += put;
+  for (Counts* c : {&counts_[FileKey(h.name)], &total_}) {
+    ++c->writes;
+    c->bytesWritten += put;
+  }
   return r;
 }
 

@@ -59,7 +59,7 @@ void SetBorder(Screen& s, int colour);
 // Row text of the screen (absolute row 1-25) as code page 437 bytes, and as UTF-8.
 std::string RowBytes(const Screen& s, int row);
 std::string RowUtf8(const Screen& s, int row);
-std::string ScreenUtf8(const Screen& s);  // 25 lines, each ended by '\n'
+std::string ScreenUtf8(const Screen& s);  // 25 lines, each ended by '\n', trailing blanks left off
 
 // Code page 437 byte to Unicode code point (all 256 codes; 0-31 as the PC glyphs).
 char32_t Cp437ToUnicode(uint8_t byte);

@@ -68,8 +68,9 @@ TEST(ClockTest, TicksCountFromMidnightAtTheBiosRate) {
       {"1995-06-15T00:00:10", 0, 182},
       {"1995-06-15T01:00:00", 0, 65543},          // 3600 * 1193180 / 65536
       {"1995-06-15T12:00:00", 0, 0x1800B0 / 2},
-      {"1995-06-15T23:59:59", 999, 0x1800AF},     // the last tick of the day
-      {"1995-06-15T23:59:59", 1000, 0},           // midnight wraps to 0
+      {"1995-06-15T23:59:59", 960, 0x1800AF},     // the last tick below the wrap
+      {"1995-06-15T23:59:59", 999, 0},            // a day is 1573040.77 ticks: 1800B0h wraps to 0
+      {"1995-06-15T23:59:59", 1000, 0},           // midnight
   };
   for (const Case& c : cases) {
     VirtualClock clock(At(c.when));

@@ -32,8 +32,8 @@ TEST(ScreenTest, LineFeedAtTheBottomScrollsOnlyTheWindow) {
   SetWindow(s, 10, 5, 20, 7);
   WriteText(s, "1\r\n2\r\n3\r\n4");
   EXPECT_EQ(Cells(s, 9, 12, 4), "....");
-  EXPECT_EQ(Cells(s, 9, 12, 5), ".2  ");
-  EXPECT_EQ(Cells(s, 9, 12, 6), ".3  ");
+  EXPECT_EQ(Cells(s, 9, 12, 5), ".2..");  // rows moved up as they were
+  EXPECT_EQ(Cells(s, 9, 12, 6), ".3..");
   EXPECT_EQ(Cells(s, 9, 12, 7), ".4  ");
   EXPECT_EQ(Cells(s, 9, 12, 8), "....");
   EXPECT_EQ(Cells(s, 21, 21, 7), ".");
@@ -79,7 +79,7 @@ TEST(ScreenTest, ClearingUsesTheCurrentAttributeWithinTheWindow) {
   SetTextColour(s, 15);
   GotoXY(s, 4, 2);
   ClearToEndOfLine(s);
-  EXPECT_EQ(Cells(s, 9, 21, 6), "...        .");
+  EXPECT_EQ(Cells(s, 9, 21, 6), "....        .");
   EXPECT_EQ(s.At(13, 6).attr, 0x4F);
   EXPECT_EQ(s.At(12, 6).attr, 0x07);
   EXPECT_EQ(s.At(21, 6).attr, 0x07);
@@ -166,7 +166,7 @@ TEST(ScreenTest, RowsReadBackAsBytesAndUtf8) {
   std::string all = ScreenUtf8(s);
   EXPECT_EQ(all.substr(0, all.find('\n')), "╔═╗ Total");
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 25);
-  EXPECT_EQ(all.substr(all.find('\n')), std::string(24, '\n'));
+  EXPECT_EQ(all.substr(all.find('\n') + 1), std::string(24, '\n'));
 }
 
 }  // namespace

@@ -109,7 +109,6 @@ bool TmuxSession::Start(const std::string& command, const std::map<std::string, 
                         const std::string& workingDirectory, int columns, int rows) {
   WriteHostFile(dir_.File("tmux.conf"),
                 "set -g status off\n"
-                "set -g remain-on-exit on\n"
                 "set -g default-terminal tmux-256color\n"
                 "set -g escape-time 10\n");
   std::string script = "for v in $(env | sed -n 's/^\\(DOS_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done\n"
@@ -121,11 +120,17 @@ bool TmuxSession::Start(const std::string& command, const std::map<std::string, 
   script += "echo $? > " + ShellQuote(dir_.File("status.tmp")) + "\n";
   script += "stty -g > " + ShellQuote(dir_.File("stty.after")) + "\n";
   script += "mv " + ShellQuote(dir_.File("status.tmp")) + " " + ShellQuote(dir_.File("status")) + "\n";
+  // The pane stays alive after the command: tmux may drop the last output of a pane
+  // whose process has gone.
+  script += "exec sleep 100000\n";
   WriteHostFile(dir_.File("run.sh"), script);
   started_ = Tmux({"new-session", "-d", "-s", "test", "-x", std::to_string(columns), "-y", std::to_string(rows),
                    "-c", workingDirectory, "sh " + ShellQuote(dir_.File("run.sh"))});
+  if (started_) Tmux({"pipe-pane", "-o", "-t", "test", "cat >> " + ShellQuote(dir_.File("output.log"))});
   return started_;
 }
+
+std::string TmuxSession::RawOutput() { return ReadHostFile(dir_.File("output.log")); }
 
 bool TmuxSession::SendKeys(const std::vector<std::string>& keyNames) {
   std::vector<std::string> args = {"send-keys", "-t", "test"};
@@ -142,6 +147,12 @@ bool TmuxSession::Resize(int columns, int rows) {
 std::string TmuxSession::Capture() {
   std::string out;
   Tmux({"capture-pane", "-p", "-t", "test"}, &out);
+  return out;
+}
+
+std::string TmuxSession::CaptureStyled() {
+  std::string out;
+  Tmux({"capture-pane", "-p", "-e", "-t", "test"}, &out);
   return out;
 }
 

@@ -28,6 +28,8 @@ class TmuxSession {
   bool SendText(std::string_view text);
   bool Resize(int columns, int rows);
   std::string Capture();  // the pane's rows, one line each
+  std::string CaptureStyled();  // the same with the colours as escape sequences
+  std::string RawOutput();      // the bytes the command wrote to the terminal so far
   bool WaitForText(std::string_view text, int timeoutMs = 5000);
   // The command's exit status once it has ended, or nothing on timeout.
   std::optional<int> WaitForExit(int timeoutMs = 5000);

@@ -1,5 +1,6 @@
 // Test program for the terminal backend: shows a coloured line and a frame, then
-// echoes each key's codes until "q" (exit 0), "x" (exit 7) or "e" (an exception).
+// echoes each key's codes until "q" (exit 0), "x" (exit 7) or "e" (an exception);
+// "b" sounds ten short tones.
 // A hang-up hook leaves HANGUP.TXT in the working directory.
 #include <fstream>
 #include <stdexcept>
@@ -27,6 +28,7 @@ void Demo(tf::Dos& dos) {
   int count = 0;
   for (;;) {
     int key = tf::ReadKeyByte(dos);
+    for (int i = 0; key == 'b' && i < 10; ++i) tf::SoundTone(dos, 800, 2);
     std::string text = "KEY " + std::to_string(key);
     if (key == 0) text += " " + std::to_string(tf::ReadKeyByte(dos));
     ++count;
