@@ -1,4 +1,5 @@
 #include "console/colours.h"
+#include "ledger/account_screen.h"
 #include "ledger/ledger.h"
 
 namespace tf {
@@ -62,6 +63,15 @@ void RunMainMenu(Ledger& l) {
 
 void RunMenuChoice(Ledger& l, int choice) {
   switch (choice) {
+    case 5:
+      MaintainAccounts(l, AddMode);
+      break;
+    case 6:
+      MaintainAccounts(l, DeleteMode);
+      break;
+    case 7:
+      MaintainAccounts(l, ViewMode);
+      break;
     case 9:
       ChangeColours(l.con, l.config);
       break;

@@ -1,0 +1,104 @@
+// Main-menu choice 5: adding ledger accounts, one form after another.
+#include "ledger/account_screen.h"
+#include "ledger/data_files.h"
+
+namespace tf {
+
+namespace {
+
+constexpr int LastAddField = 6;
+
+void RunAddField(Ledger& l, uint8_t& save) {
+  Console& c = l.con;
+  AccountRecord& a = l.account;
+  switch (c.fieldStep) {
+    case 1:
+      EditAccountNumber(c, a.accountNumber, 33, 6);
+      if (c.fieldStep == 2) AcceptNewAccountNumber(l);
+      break;
+    case 2: EditText(c, a.title, 28, 33, 8); break;
+    case 3: EditDebitCredit(l, 4); break;
+    case 4: EditYearlyBudget(l); break;
+    case 5: EditPeriodBudget(l, 6); break;
+    default: SaveChangesPrompt(c, save); break;
+  }
+}
+
+// One new account: the form, then whether it is kept. True when it was added.
+bool AddOneAccount(Ledger& l) {
+  Console& c = l.con;
+  AccountRecord& a = l.account;
+  a.accountNumber.clear();
+  a.title.clear();
+  a.debitCredit.clear();
+  a.yearToDateBalance = a.periodBalance = a.yearlyBudget = a.periodBudget = Real6(0.0);
+  ClearAccountValues(l);
+  uint8_t save = 0;
+  c.fieldStep = 1;
+  while (c.fieldStep <= LastAddField) {
+    RunAddField(l, save);
+    AfterAccountField(l, save, 1, 4, 3);
+  }
+  if (save != 1) return false;
+  LedgerFiles& f = l.files;
+  const AccountBytes bytes = EncodeAccountRecord(a);
+  AddRecord(l.store, f.ledger, l.accountRecordNumber, bytes);
+  AddKey(l.store, f.index, l.accountRecordNumber, a.accountNumber);
+  if (!l.store.storeOK) {
+    // The number was free when it was entered; an index that says otherwise is damaged,
+    // and the record must not stay behind without a key.
+    DeleteRecord(l.store, f.ledger, l.accountRecordNumber);
+    return false;
+  }
+  l.control.accountsUsed = int16_t(UsedRecordCount(f.ledger));
+  return true;
+}
+
+}  // namespace
+
+bool RoomForAnotherAccount(Ledger& l, bool again) {
+  // After the first form the values are cleared either way: by a refusal here, or by
+  // the next form.
+  if (again) ClearAccountValues(l);
+  if (l.control.accountsUsed >= l.control.maxAccounts) {
+    ShowAccountCounts(l);
+    ShowError(l.con, "THE LEDGER FILE IS FULL");
+    return false;
+  }
+  // A freed record is reused in place, so only a ledger without one needs the room.
+  const bool noFreeRecord = FileRecordCount(l.files.ledger) - UsedRecordCount(l.files.ledger) == 1;
+  if (noFreeRecord && !EnoughSpaceOnDataDrive(l)) return false;
+  l.account.recordStatus = 0;
+  return true;
+}
+
+void AddAccounts(Ledger& l) {
+  Console& c = l.con;
+  OpenAccountFiles(l);
+  ClearScreen(c);
+  WriteAt(c, "ADD A NEW LEDGER ACCOUNT", 29, 2);
+  WriteAt(c, "Press ESC to cancel without saving the information.", 9, 4);
+  DrawAccountLabels(l);
+  bool changed = false;
+  bool another = RoomForAnotherAccount(l, false);
+  while (another) {
+    if (AddOneAccount(l)) {
+      WriteAt(c, "SAVED", 9, 23);
+      changed = true;
+      l.controlUnsaved = true;  // a hang-up from here on still writes the new count
+    } else {
+      WriteAt(c, "NOT SAVED", 9, 23);
+    }
+    WriteAt(c, "Do you wish to add another ledger account? (Y/N)", 9, 24);
+    uint8_t answer = 0;
+    AskYesNo(c, answer, 57, 24);
+    another = answer != 0 && RoomForAnotherAccount(l, true);
+    ClearLineFrom(c, 9, 24);
+    ClearLineFrom(c, 9, 23);
+  }
+  if (changed) WriteControlRecord(l);
+  CloseAccountFiles(l);
+  c.fieldStep = 1;
+}
+
+}  // namespace tf

@@ -1,0 +1,95 @@
+// Main-menu choice 6: deleting ledger accounts whose balances are zero.
+#include "ledger/account_screen.h"
+#include "ledger/data_files.h"
+
+namespace tf {
+
+namespace {
+
+// The number prompt: true with an account in the index, false when the user pressed Esc.
+bool ChooseAccountToDelete(Ledger& l) {
+  Console& c = l.con;
+  for (;;) {
+    c.fieldStep = 1;
+    EditAccountNumber(c, l.accountKey, 13, 7);
+    if (c.fieldStep == FieldEscape) return false;
+    if (c.fieldStep < 2) continue;
+    if (l.accountKey == ClearingAccountNumber) {
+      ShowError(c, "THIS IS A RESERVED ACCOUNT -- YOU MAY NOT DELETE IT");
+      continue;
+    }
+    int32_t ref = 0;
+    FindKey(l.store, l.files.index, ref, l.accountKey);
+    if (l.store.storeOK) {
+      l.accountRecordNumber = ref;
+      return true;
+    }
+    ShowError(c, "ACCOUNT NUMBER NOT FOUND");
+  }
+}
+
+bool BalancesAreZero(const AccountRecord& a) {
+  return AmountsEqual(a.yearToDateBalance, Real6(0.0)) && AmountsEqual(a.periodBalance, Real6(0.0));
+}
+
+// The account on the screen: asks, and deletes it. True when it was deleted.
+bool OfferDeletion(Ledger& l) {
+  Console& c = l.con;
+  uint8_t answer = 0;
+  if (BalancesAreZero(l.account)) {
+    WriteAt(c, "Is this the ledger account you wish to delete? (Y/N)", 9, 24);
+    AskYesNo(c, answer, 62, 24);
+  } else {
+    ShowError(c, "CAN'T DELETE -- BALANCE IS NOT ZERO");
+    GotoXY(c.dos.screen, 7, 23);
+  }
+  if (answer == 0) {
+    WriteAt(c, "NOT DELETED", 9, 23);
+    return false;
+  }
+  int32_t ref = 0;
+  DeleteKey(l.store, l.files.index, ref, l.accountKey);
+  if (!l.store.storeOK) {
+    ShowError(c, "ACCOUNT NUMBER NOT FOUND");
+    return false;
+  }
+  DeleteRecord(l.store, l.files.ledger, ref);
+  l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
+  l.controlUnsaved = true;  // a hang-up from here on still writes the new count
+  WriteAt(c, "DELETED", 9, 23);
+  return true;
+}
+
+void ShowNumberPrompt(Console& c) {
+  ClearScreen(c);
+  WriteAt(c, "DELETE A LEDGER ACCOUNT", 27, 2);
+  WriteAt(c, "Please enter the account number, or press ESC to cancel", 9, 5);
+  WriteAt(c, "==>", 9, 7);
+}
+
+}  // namespace
+
+void DeleteAccounts(Ledger& l) {
+  Console& c = l.con;
+  OpenAccountFiles(l);
+  bool changed = false;
+  uint8_t another = 1;
+  while (another != 0) {
+    ShowNumberPrompt(c);
+    l.accountKey.clear();
+    if (!ChooseAccountToDelete(l)) break;
+    ReadAccount(l);
+    ClearScreen(c);
+    WriteAt(c, "DELETE A LEDGER ACCOUNT", 29, 2);
+    DrawAccountLabels(l);
+    ShowAccount(l);
+    if (OfferDeletion(l)) changed = true;
+    WriteAt(c, "Do you wish to delete another ledger account?  (Y/N)", 9, 24);
+    AskYesNo(c, another, 62, 24);
+  }
+  if (changed) WriteControlRecord(l);
+  CloseAccountFiles(l);
+  c.fieldStep = 1;
+}
+
+}  // namespace tf
