@@ -1,51 +1,9 @@
-#include "console/colours.h"
 #include "console/dates.h"
 #include "ledger/data_files.h"
 
 namespace tf {
 
 namespace {
-
-void ReadConfigFile(Ledger& l, std::string& proposedDrive) {
-  Dos& dos = l.con.dos;
-  if (!FileExists(dos, "CONFIG.TFD")) return;
-  FileHandle h;
-  ConfigBytes bytes{};
-  DosResult opened = DosOpen(dos, "CONFIG.TFD", OpenMode::ReadOnly, h);
-  if (!opened.ok()) IoErrorFatal(l.con, opened.code, "CONFIG.TFD");
-  const int code = ReadPlainRecord(dos, h, 0, bytes);
-  DosClose(dos, h);
-  if (code != DosOK) IoErrorFatal(l.con, code, "CONFIG.TFD");
-  l.config = DecodeConfigRecord(bytes);
-  const bool coloursInRange = l.config.backgroundColour >= 0 && l.config.backgroundColour <= 7 &&
-                              l.config.textColour >= 0 && l.config.textColour <= 15;
-  if (!l.con.monochrome && coloursInRange) {
-    l.con.backgroundColour = l.config.backgroundColour;
-    l.con.textColour = l.config.textColour;
-    ApplyColours(l.con);
-  }
-  proposedDrive = l.config.dataDrive;
-}
-
-char AskDataDrive(Ledger& l, std::string drive) {
-  Console& c = l.con;
-  ClearScreen(c);
-  WriteAt(c, "On which drive do you keep your data files?", 9, 5);
-  for (;;) {
-    c.fieldStep = 1;
-    EditText(c, drive, 1, 54, 5);
-    if (drive.empty()) drive = std::string(1, CurrentDriveLetter(c));
-    drive = UpperText(drive);
-    WriteAt(c, drive, 54, 5);
-    if (c.fieldStep == FieldEscape) EndProgram(0);
-    if (c.fieldStep < 2) continue;
-    if (drive[0] < 'A' || drive[0] > 'Z') {
-      ErrorBeep(c);
-      continue;
-    }
-    return drive[0];
-  }
-}
 
 [[noreturn]] void ReportDataFilesMissing(Ledger& l) {
   Console& c = l.con;
@@ -57,13 +15,6 @@ char AskDataDrive(Ledger& l, std::string drive) {
   WriteLine(c.dos.screen);
   ErrorBeep(c);
   EndProgram(0);
-}
-
-void RewriteConfigFile(Ledger& l) {
-  l.config.backgroundColour = l.con.backgroundColour;
-  l.config.textColour = l.con.textColour;
-  l.config.dataDrive = l.files.dataDrive;
-  if (!WriteConfigFile(l.con, l.config)) IoErrorFatal(l.con, DosDiskWriteError, "CONFIG.TFD");
 }
 
 void ShowSystemDates(Ledger& l) {
@@ -122,14 +73,13 @@ void EnterProcessingDate(Ledger& l) {
 
 void StartUpDataFiles(Ledger& l) {
   Console& c = l.con;
-  std::string drive;
-  ReadConfigFile(l, drive);
+  ReadConfigFile(l);
   c.fieldStep = 1;
   ShowTitleScreen(c);
   PauseForSpace(c);
   if (c.fieldStep == FieldEscape) EndProgram(0);
 
-  SetDataFileNames(l.files, AskDataDrive(l, drive));
+  SetDataFileNames(l.files, AskDataDrive(l, "On which drive do you keep your data files?"));
   WriteAt(c, "Verifying data ... ", 9, 7);
   if (!DataFilesExist(l)) ReportDataFilesMissing(l);
 
@@ -137,7 +87,7 @@ void StartUpDataFiles(Ledger& l) {
   const DosResult opened = DosOpen(c.dos, f.controlFileName, OpenMode::ReadWrite, f.controlFile);
   if (!opened.ok()) IoErrorFatal(c, opened.code, f.controlFileName);
   ReadControlRecord(l);
-  RewriteConfigFile(l);
+  WriteDriveConfig(l);
 
   ShowSystemDates(l);
   EnterProcessingDate(l);

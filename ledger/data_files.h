@@ -8,6 +8,12 @@
 namespace tf {
 
 void StartUpDataFiles(Ledger& l);
+// CONFIG.TFD: read at start (colours applied on a colour display, the drive proposed),
+// and written once the data drive is settled (colours in force, the drive, zeros).
+void ReadConfigFile(Ledger& l);
+void WriteDriveConfig(Ledger& l);
+// The data-drive question at column 9, row 5; Esc ends the program.
+char AskDataDrive(Ledger& l, std::string_view question);
 void SetDataFileNames(LedgerFiles& f, char driveLetter);
 bool DataFilesExist(Ledger& l);
 void OpenAccountFiles(Ledger& l);

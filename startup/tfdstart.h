@@ -1,9 +1,49 @@
 // TFDSTART: creates and seeds the ledger's data files and offers the set-up menu.
+// Its run state is the ledger's own (struct Ledger): the ControlRecord, the
+// ConfigRecord, the data file names and handles and the account buffer.
 #pragma once
 #include "ledger/ledger.h"
 
 namespace tf {
 
 void RunStartup(Dos& dos);
+
+// The screens of the program; kinds 0 (title), 3 (dates), 4 (menu), 5 (organisation)
+// and 6 (printer). An unknown kind clears the screen and beeps.
+enum StartupScreenKind {
+  StartupTitleScreen = 0,
+  StartupDatesScreen = 3,
+  StartupMenuScreen = 4,
+  StartupOrganizationScreen = 5,
+  StartupPrinterScreen = 6,
+};
+void ShowStartupScreen(Ledger& l, int kind);
+
+// Seeds the ControlRecord, takes the dates and creates SCR.TFD, LEDGER.TFD and
+// INDEX.TFD with the clearing account; returns only when all of it worked.
+void CreateDataFiles(Ledger& l);
+
+// LEDGER.TFD, INDEX.TFD and SCR.TFD for an operation on the accounts: opened (the
+// clearing account put back when its key is missing), the ControlRecord read and
+// accountsUsed recounted. Any failure ends the program.
+void OpenLedgerFiles(Ledger& l);
+void CloseLedgerFiles(Ledger& l);
+// Adds account 400000 to the open files; store.storeOK tells whether its key went in.
+void AddClearingAccount(Ledger& l);
+
+// SCR.TFD on its own, around one read or write of the ControlRecord; an I/O error ends
+// the program.
+void OpenControlFile(Ledger& l);
+void RecreateControlFile(Ledger& l);  // truncating create
+void CloseControlFile(Ledger& l);
+
+// The dialogs. EnterDates sets store.storeOK false (and returns false) when cancelled.
+bool EnterDates(Ledger& l);
+void EnterOrganization(Ledger& l);
+void SetUpPrinter(Ledger& l);
+
+// The menu loop, until Esc is confirmed; and one entry of it (1-10).
+void RunStartupMenu(Ledger& l);
+void RunStartupEntry(Ledger& l, int choice);
 
 }  // namespace tf

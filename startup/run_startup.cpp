@@ -1,0 +1,78 @@
+// TFDSTART from its first screen to its closing note: settings, title, data drive,
+// the refusal once transactions exist, creation of a new ledger, the menu.
+#include "console/colours.h"
+#include "ledger/data_files.h"
+#include "startup/tfdstart.h"
+
+namespace tf {
+
+namespace {
+
+// The hooks capture this run's state, so they go when the run ends.
+class HangUpHookScope {
+ public:
+  explicit HangUpHookScope(Dos& dos) : dos_(dos), size_(dos.hangUpHooks.size()) {}
+  ~HangUpHookScope() {
+    if (dos_.hangUpHooks.size() > size_) dos_.hangUpHooks.resize(size_);
+  }
+  HangUpHookScope(const HangUpHookScope&) = delete;
+  HangUpHookScope& operator=(const HangUpHookScope&) = delete;
+
+ private:
+  Dos& dos_;
+  size_t size_;
+};
+
+// Once TFD has posted, the opening chart is closed for good; nothing is written.
+[[noreturn]] void RefuseToRun(Console& c) {
+  ErrorBeep(c);
+  WriteAt(c, "TRANSACTIONS HAVE BEEN POSTED.", 9, 7);
+  WriteAt(c, "YOU MAY NOT RUN THE STARTUP PROGRAM NOW.", 9, 8);
+  WriteLine(c.dos.screen);
+  EndProgram(0);
+}
+
+void ReadExistingControlRecord(Ledger& l) {
+  OpenControlFile(l);
+  ReadControlRecord(l);
+  CloseControlFile(l);
+}
+
+void ShowClosingNote(Console& c) {
+  ClearScreen(c);
+  WriteAt(c, "NOTE --", 1, 5);
+  WriteAt(c, "You may run the Startup program again to continue entering", 1, 6);
+  WriteAt(c, "ledger accounts, but once you post transactions you may NOT", 1, 7);
+  WriteAt(c, "run it again.", 1, 8);
+  WriteLine(c.dos.screen);
+}
+
+}  // namespace
+
+void RunStartup(Dos& dos) {
+  Console con(dos);
+  Store store(con);
+  Ledger l(con, store);
+  HangUpHookScope hooks(dos);
+  StartServices(l);
+  ReadConfigFile(l);
+
+  con.fieldStep = 1;
+  ShowStartupScreen(l, StartupTitleScreen);
+  PauseForSpace(con);
+  if (con.fieldStep == FieldEscape) EndProgram(0);
+
+  SetDataFileNames(l.files, AskDataDrive(l, "On which drive do you want your data files? "));
+  if (DataFilesExist(l)) {
+    ReadExistingControlRecord(l);
+    if (l.control.lastTransactionNumber != 0) RefuseToRun(con);
+  } else {
+    CreateDataFiles(l);
+  }
+  WriteDriveConfig(l);
+  RunStartupMenu(l);
+  ShowClosingNote(con);
+  EndProgram(0);
+}
+
+}  // namespace tf

@@ -1,0 +1,70 @@
+// The STARTUP MENU and the dispatch of its ten entries.
+#include "console/colours.h"
+#include "ledger/data_files.h"
+#include "startup/tfdstart.h"
+
+namespace tf {
+
+namespace {
+
+// Esc at the choice asks whether to quit; true when the answer is yes.
+bool QuitConfirmed(Console& c) {
+  WriteAt(c, "  ", 27, 21);
+  WriteAt(c, "QUIT NOW? (Y/N)", 27, 23);
+  uint8_t quit = 0;
+  AskYesNo(c, quit, 43, 23);
+  if (quit) return true;
+  c.fieldStep = 1;
+  ClearLineFrom(c, 27, 23);
+  return false;
+}
+
+// Asks until the choice is 1-10; 0 when the quit was confirmed.
+int16_t ChooseFromStartupMenu(Console& c) {
+  for (;;) {
+    c.fieldStep = 1;
+    int16_t choice = 0;
+    EditInteger(c, choice, 2, 27, 21);
+    if (c.fieldStep < 1) choice = 0;
+    if (c.fieldStep == FieldEscape) {
+      if (QuitConfirmed(c)) return 0;
+      continue;
+    }
+    if (choice >= 1 && choice <= 10) return choice;
+  }
+}
+
+// Menu entry 2: new dates go to a freshly created SCR.TFD.
+void ChangeDates(Ledger& l) {
+  if (!EnterDates(l)) return;
+  RecreateControlFile(l);
+  WriteControlRecord(l);
+  CloseControlFile(l);
+}
+
+}  // namespace
+
+void RunStartupEntry(Ledger& l, int choice) {
+  switch (choice) {
+    case 1: ChangeColours(l.con, l.config); break;
+    case 2: ChangeDates(l); break;
+    case 3: EnterOrganization(l); break;
+    case 4: SetUpPrinter(l); break;
+    // 5-7 add, change and delete the opening accounts, 8 prints their trial balance,
+    // 9 shows and 10 prints the system control information; until they are here the
+    // menu is simply shown again.
+    default: break;
+  }
+  l.con.fieldStep = 1;
+}
+
+void RunStartupMenu(Ledger& l) {
+  for (;;) {
+    ShowStartupScreen(l, StartupMenuScreen);
+    l.menuChoice = ChooseFromStartupMenu(l.con);
+    if (l.menuChoice == 0) return;
+    RunStartupEntry(l, l.menuChoice);
+  }
+}
+
+}  // namespace tf
