@@ -14,6 +14,7 @@ void RunTfd(Dos& dos) {
   Console con(dos);
   Store store(con);
   Ledger ledger(con, store);
+  HangUpHookScope hooks(dos);
   StartServices(ledger);
   StartUpDataFiles(ledger);
   RunMainMenu(ledger);

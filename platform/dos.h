@@ -54,6 +54,21 @@ void SoundTone(Dos& dos, int frequency, int milliseconds);  // tone, then its ti
 void PresentScreen(Dos& dos);
 void RunHangUpHooks(Dos& dos);
 
+// Hooks registered during a run capture that run's state, so they go when it ends.
+class HangUpHookScope {
+ public:
+  explicit HangUpHookScope(Dos& dos) : dos_(dos), size_(dos.hangUpHooks.size()) {}
+  ~HangUpHookScope() {
+    if (dos_.hangUpHooks.size() > size_) dos_.hangUpHooks.resize(size_);
+  }
+  HangUpHookScope(const HangUpHookScope&) = delete;
+  HangUpHookScope& operator=(const HangUpHookScope&) = delete;
+
+ private:
+  Dos& dos_;
+  size_t size_;
+};
+
 // Signals: SIGTERM and SIGHUP are only noted; the next key wait acts on them.
 void InstallHangUpSignals();
 bool HangUpPending();

@@ -33,13 +33,17 @@ void CreateControlFile(Ledger& l) {
 }  // namespace
 
 void CreateDataFiles(Ledger& l) {
-  Console& c = l.con;
-  LedgerFiles& f = l.files;
   l.control = ControlRecord{};  // its defaults are the seed values of a new ledger
   if (!EnterDates(l)) {
-    ClearScreen(c);
+    ClearScreen(l.con);
     EndProgram(0);
   }
+  WriteNewDataFiles(l);
+}
+
+void WriteNewDataFiles(Ledger& l) {
+  Console& c = l.con;
+  LedgerFiles& f = l.files;
   WriteAt(c, "CREATING FILES ... ", 17, 18);
   CreateControlFile(l);
   CreateRecordFile(l.store, f.ledger, f.ledgerFileName, int(AccountRecordSize));

@@ -8,21 +8,6 @@ namespace tf {
 
 namespace {
 
-// The hooks capture this run's state, so they go when the run ends.
-class HangUpHookScope {
- public:
-  explicit HangUpHookScope(Dos& dos) : dos_(dos), size_(dos.hangUpHooks.size()) {}
-  ~HangUpHookScope() {
-    if (dos_.hangUpHooks.size() > size_) dos_.hangUpHooks.resize(size_);
-  }
-  HangUpHookScope(const HangUpHookScope&) = delete;
-  HangUpHookScope& operator=(const HangUpHookScope&) = delete;
-
- private:
-  Dos& dos_;
-  size_t size_;
-};
-
 // Once TFD has posted, the opening chart is closed for good; nothing is written.
 [[noreturn]] void RefuseToRun(Console& c) {
   ErrorBeep(c);

@@ -22,6 +22,8 @@ void ShowStartupScreen(Ledger& l, int kind);
 // Seeds the ControlRecord, takes the dates and creates SCR.TFD, LEDGER.TFD and
 // INDEX.TFD with the clearing account; returns only when all of it worked.
 void CreateDataFiles(Ledger& l);
+// The files of a new ledger from the ControlRecord in memory (seeded, dates taken).
+void WriteNewDataFiles(Ledger& l);
 
 // LEDGER.TFD, INDEX.TFD and SCR.TFD for an operation on the accounts: opened (the
 // clearing account put back when its key is missing), the ControlRecord read and

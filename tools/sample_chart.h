@@ -86,6 +86,7 @@ inline const std::vector<SampleAccount>& SampleChart() {
       {"616301", "Kitchen supplies", 0, 2000.00},
       {"617301", "Meal delivery mileage", 0, 2600.00},
       {"618301", "Kitchen equipment repair", 0, 1000.00},
+      {"619001", "Depreciation", 0, 4300.00},
   };
   return chart;
 }
