@@ -1,6 +1,7 @@
 #include "console/colours.h"
 #include "ledger/account_screen.h"
 #include "ledger/ledger.h"
+#include "ledger/posting.h"
 
 namespace tf {
 
@@ -63,6 +64,9 @@ void RunMainMenu(Ledger& l) {
 
 void RunMenuChoice(Ledger& l, int choice) {
   switch (choice) {
+    case 1:
+      PostLedgerAccounts(l);
+      break;
     case 5:
       MaintainAccounts(l, AddMode);
       break;

@@ -25,16 +25,22 @@ struct ItemSlot {
 // Keys longer than the index's key length are cut to it before any use.
 inline std::string_view CutKey(std::string_view key, int k) { return key.substr(0, size_t(k)); }
 
+// Little-endian page fields, inline because every page read checks all 49 children.
+inline int32_t PageInt32(const PageBuffer& p, size_t at) {
+  return int32_t(uint32_t(p.bytes[at]) | uint32_t(p.bytes[at + 1]) << 8 | uint32_t(p.bytes[at + 2]) << 16 |
+                 uint32_t(p.bytes[at + 3]) << 24);
+}
+
 inline int ItemCount(const PageBuffer& p) { return p.bytes[0]; }
 inline void SetItemCount(PageBuffer& p, int n) { p.bytes[0] = uint8_t(n); }
 
 inline int32_t Child(const PageBuffer& p, int k, int i) {
-  return GetInt32(p.bytes, i == 0 ? 1 : SlotOffset(k, i) + 4);
+  return PageInt32(p, i == 0 ? 1 : SlotOffset(k, i) + 4);
 }
 inline void SetChild(PageBuffer& p, int k, int i, int32_t page) {
   PutInt32(p.bytes, i == 0 ? 1 : SlotOffset(k, i) + 4, page);
 }
-inline int32_t DataRefOf(const PageBuffer& p, int k, int i) { return GetInt32(p.bytes, SlotOffset(k, i)); }
+inline int32_t DataRefOf(const PageBuffer& p, int k, int i) { return PageInt32(p, SlotOffset(k, i)); }
 
 inline std::string_view KeyOf(const PageBuffer& p, int k, int i) {
   const size_t at = SlotOffset(k, i) + 8;

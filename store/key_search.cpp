@@ -22,9 +22,25 @@ void NoKey(Store& s, KeyIndex& x) {
   s.storeOK = false;
 }
 
-void TakeItem(Store& s, KeyIndex& x, const PageBuffer& p, int item, int32_t& dataRef, std::string& key) {
+// The key at the position, before a step; empty when there is no position. Every page
+// of the path is used again here, so that a scan keeps the pages above the leaves in
+// the cache and reads each page of the tree once.
+std::string PositionKey(Store& s, KeyIndex& x) {
+  if (x.pathDepth == 0) return {};
+  for (int level = 0; level + 1 < x.pathDepth; ++level) GetPage(s, x, x.path[size_t(level)].page);
+  const PageBuffer& p = GetPage(s, x, Top(x).page);
+  if (Top(x).item < 1 || Top(x).item > ItemCount(p)) return {};
+  return std::string(KeyOf(p, x.keyLength, Top(x).item));
+}
+
+// Returns the item a step landed on. Steps must move strictly up (or down): a tree whose
+// pages are shared would otherwise be walked again and again.
+void TakeItem(Store& s, KeyIndex& x, const PageBuffer& p, int item, int32_t& dataRef, std::string& key,
+              const std::string* from, bool forward) {
+  const std::string_view found = KeyOf(p, x.keyLength, item);
+  if (from != nullptr && (forward ? found <= *from : found >= *from)) DamagedFile(s, x.file, p.page);
   dataRef = DataRefOf(p, x.keyLength, item);
-  key = std::string(KeyOf(p, x.keyLength, item));
+  key = std::string(found);
   s.storeOK = true;
 }
 
@@ -80,6 +96,8 @@ void SearchKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
 
 void NextKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   const int k = x.keyLength;
+  const bool stepping = x.pathDepth > 0;
+  const std::string from = PositionKey(s, x);
   int32_t page = x.root;
   if (x.pathDepth > 0) page = Child(GetPage(s, x, Top(x).page), k, Top(x).item);
   while (page != 0) {
@@ -91,11 +109,13 @@ void NextKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   const PageBuffer& p = GetPage(s, x, Top(x).page);
   if (Top(x).item >= ItemCount(p)) return NoKey(s, x);
   ++Top(x).item;
-  TakeItem(s, x, p, Top(x).item, dataRef, key);
+  TakeItem(s, x, p, Top(x).item, dataRef, key, stepping ? &from : nullptr, true);
 }
 
 void PrevKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   const int k = x.keyLength;
+  const bool stepping = x.pathDepth > 0;
+  const std::string from = PositionKey(s, x);
   int32_t page = x.root;
   if (x.pathDepth > 0) {
     if (Top(x).item <= 0) return NoKey(s, x);
@@ -110,7 +130,7 @@ void PrevKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   }
   while (x.pathDepth > 1 && Top(x).item <= 0) --x.pathDepth;
   if (x.pathDepth == 0 || Top(x).item <= 0) return NoKey(s, x);
-  TakeItem(s, x, GetPage(s, x, Top(x).page), Top(x).item, dataRef, key);
+  TakeItem(s, x, GetPage(s, x, Top(x).page), Top(x).item, dataRef, key, stepping ? &from : nullptr, false);
 }
 
 }  // namespace tf

@@ -102,14 +102,14 @@ void LoadHeader(Store& s, RecordFile& f, int mismatchCode) {
   s.storeError = int16_t(ResultCode(sized));
   if (s.storeError != 0) FileFatal(s, f, s.storeError, 0);
   const uint64_t length = f.recordLength;
-  // The header's own record length is judged before the size is judged by ours, so a
-  // file made with another length says so rather than looking damaged.
   if (size < uint64_t(HeaderBytes)) DamagedFile(s, f, 0);
   std::array<uint8_t, MaxPageLength> bytes{};
   ReadRecordBytes(s, f, 0, std::span<uint8_t>(bytes.data(), size_t(std::min(size, length))));
   f.freeHead = GetInt32(bytes, 0);
   f.freeCount = GetInt32(bytes, 4);
   f.rootPage = GetInt32(bytes, 8);
+  // The header's own record length is judged before the size is judged by ours, so a
+  // file made with another length says so rather than looking damaged.
   if (uint16_t(GetInt16(bytes, 12)) != f.recordLength) FileFatal(s, f, mismatchCode, 0);
   if (size % length != 0 || size / length > uint64_t(INT32_MAX)) DamagedFile(s, f, 0);
   f.recordCount = int32_t(size / length);
@@ -181,6 +181,7 @@ void WriteRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<const 
   std::copy_n(buffer.begin(), std::min<size_t>(buffer.size(), f.recordLength), bytes.begin());
   WriteRecordBytes(s, f, recordNumber, std::span<const uint8_t>(bytes.data(), f.recordLength));
   if (recordNumber == f.recordCount) ++f.recordCount;
+  s.storeOK = true;
 }
 
 void AddRecord(Store& s, RecordFile& f, int32_t& recordNumber, std::span<const uint8_t> buffer) {
@@ -211,6 +212,7 @@ void DeleteRecord(Store& s, RecordFile& f, int32_t recordNumber) {
   WriteRecordBytes(s, f, recordNumber, std::span<const uint8_t>(work, f.recordLength));
   f.freeHead = recordNumber;
   ++f.freeCount;
+  s.storeOK = true;
 }
 
 }  // namespace tf

@@ -75,7 +75,8 @@ void Post(Ledger& l, const CalendarDate& date, const Amounts& debits, const Amou
       line.accountNumber = side[i].first;
       line.amount = Real6(side[i].second);
       int32_t recordNumber = 0;
-      FindAccount(l, line.accountNumber, line.account, recordNumber);
+      AccountBytes stored{};
+      if (FindAccount(l, line.accountNumber, stored, recordNumber)) SetLineAccount(line, stored);
     }
   };
   fill(debits, 1);

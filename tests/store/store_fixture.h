@@ -39,6 +39,14 @@ inline std::vector<uint8_t> DataRecordFor(std::string_view key) {
   return r;
 }
 
+// Byte positions in the ledger's files, for tests that damage them.
+inline size_t PageAt(int page) { return size_t(page) * LedgerPageLength; }
+inline size_t ItemAt(int page, int item) { return PageAt(page) + 5 + size_t(item - 1) * 15; }
+inline size_t RecordAt(int n) { return size_t(n) * LedgerRecordLength; }
+inline void SetInt32(std::string& bytes, size_t at, int32_t v) {
+  PutInt32(std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()), at, v);
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override { InitStore(s); }
@@ -75,7 +83,24 @@ class StoreTest : public ::testing::Test {
       int32_t n = 0;
       AddRecord(s, data, n, DataRecordFor(key));
       AddKey(s, index, n, key);
-      ASSERT_TRUE(s.storeOK) << key;
+      EXPECT_TRUE(s.storeOK) << key;
+      if (!s.storeOK) break;  // the files are still closed below
+    }
+    CloseKeyIndex(s, index);
+    CloseRecordFile(s, data);
+  }
+
+  // Deletes accounts of a closed store as the ledger does (key, then record) and closes.
+  void DeleteAccounts(const std::vector<std::string>& keys) {
+    RecordFile data;
+    KeyIndex index;
+    OpenRecordFile(s, data, "LEDGER.TFD", LedgerRecordLength);
+    OpenKeyIndex(s, index, "INDEX.TFD", 6);
+    for (const std::string& key : keys) {
+      int32_t ref = 0;
+      DeleteKey(s, index, ref, key);
+      EXPECT_TRUE(s.storeOK) << key;
+      if (s.storeOK) DeleteRecord(s, data, ref);
     }
     CloseKeyIndex(s, index);
     CloseRecordFile(s, data);
