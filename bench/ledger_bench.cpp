@@ -124,7 +124,8 @@ void BM_ViewEveryAccountWithN(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewEveryAccountWithN)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_Post32000LinesThroughTheEntryScreen(benchmark::State& state) {
+void BM_PostLinesThroughTheEntryScreen(benchmark::State& state) {
+  const int lines = int(state.range(0));
   double run = 0, floor = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -149,12 +150,12 @@ void BM_Post32000LinesThroughTheEntryScreen(benchmark::State& state) {
       CloseAccountFiles(l);
     }
     std::string keys = "1{ENTER}";
-    for (int i = 0; i < 32000; ++i) {
+    for (int i = 0; i < lines; ++i) {
       const std::string& debit = numbers[size_t(i) % numbers.size()];
       const std::string& credit = numbers[size_t(i + 7) % numbers.size()];
       const std::string amount = std::to_string(1 + i % 997) + "." + std::to_string(10 + i % 89);
       keys += debit + "{ENTER}" + amount + "{ENTER}{ENTER}" + credit + "{ENTER}" + amount +
-              "{ENTER}{ENTER}Line " + std::to_string(i) + "{ENTER}y" + (i + 1 < 32000 ? "y" : "n");
+              "{ENTER}{ENTER}Line " + std::to_string(i) + "{ENTER}y" + (i + 1 < lines ? "y" : "n");
     }
     keys += "{ESC}";
     t.keyboard.Append(ParseKeyScript(keys));
@@ -163,15 +164,15 @@ void BM_Post32000LinesThroughTheEntryScreen(benchmark::State& state) {
     RunToEnd(t.dos, [&] { PostLedgerAccounts(l); });
     run += Seconds(start);
     state.PauseTiming();
-    if (l.control.journalEntriesUsed != 32000) state.SkipWithError("not every line was posted");
-    floor += TimeRawWrites(t.File("FLOOR.JNL"), 96, 32000, 32000) + TimeRawWrites(t.File("FLOOR.LDG"), 66, 64000, 40);
+    if (l.control.journalEntriesUsed != lines) state.SkipWithError("not every line was posted");
+    floor += TimeRawWrites(t.File("FLOOR.JNL"), 96, lines, lines) + TimeRawWrites(t.File("FLOOR.LDG"), 66, 2 * lines, 40);
     state.ResumeTiming();
   }
   state.counters["ratio"] = run / floor;
   state.counters["seconds"] = run / double(state.iterations());
   state.counters["target_seconds"] = 2.0;
 }
-BENCHMARK(BM_Post32000LinesThroughTheEntryScreen)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostLinesThroughTheEntryScreen)->Arg(32000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tf

@@ -90,9 +90,10 @@ std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
       i += 2;
       continue;
     }
-    size_t close = text.find('}', i + 1);
-    size_t lineEnd = text.find_first_of("\r\n", i + 1);
-    if (close == std::string_view::npos || (lineEnd != std::string_view::npos && lineEnd < close)) {
+    const size_t close = text.find('}', i + 1);
+    // Only the name itself is searched for a line end: a long one-line script stays linear.
+    if (close == std::string_view::npos ||
+        text.substr(i + 1, close - i - 1).find_first_of("\r\n") != std::string_view::npos) {
       return fail("unclosed key name at offset " + std::to_string(i));
     }
     std::string_view name = text.substr(i + 1, close - i - 1);
