@@ -89,13 +89,7 @@ BENCHMARK(BM_StartToMainMenu)->Iterations(200)->Unit(benchmark::kMicrosecond);
 void BM_ViewEveryAccountWithN(benchmark::State& state) {
   TestDos t;
   WriteLargeLedger(t.dos, 32000, 0, 12);
-  Console con(t.dos);
-  Store store(con);
-  Ledger l(con, store);
-  HangUpHookScope hooks(t.dos);
-  InitStore(store);
-  SetStandardTerminators(con);
-  SetDataFileNames(l.files, 'C');
+  LedgerSession session(t.dos);
   std::string keys = "100000{ENTER}F";  // the closest account above, then the first
   keys.reserve(keys.size() + 32000);
   keys += "N";  // from the closest account's question: yes
@@ -106,7 +100,7 @@ void BM_ViewEveryAccountWithN(benchmark::State& state) {
   for (auto _ : state) {
     t.keyboard.Append(script);
     const auto start = Clock::now();
-    RunToEnd(t.dos, [&] { MaintainAccounts(l, ViewMode); });
+    RunToEnd(t.dos, [&] { MaintainAccounts(session.ledger, ViewMode); });
     run += Seconds(start);
     uint64_t pages = 0;
     {
@@ -131,13 +125,8 @@ void BM_PostLinesThroughTheEntryScreen(benchmark::State& state) {
     state.PauseTiming();
     TestDos t;
     WriteLargeLedger(t.dos, 40, 0, 13);
-    Console con(t.dos);
-    Store store(con);
-    Ledger l(con, store);
-    HangUpHookScope hooks(t.dos);
-    InitStore(store);
-    SetStandardTerminators(con);
-    SetDataFileNames(l.files, 'C');
+    LedgerSession session(t.dos);
+    Ledger& l = session.ledger;
     // Account numbers of the ledger, in key order, for the debit and credit lines.
     std::vector<std::string> numbers;
     {
@@ -145,7 +134,7 @@ void BM_PostLinesThroughTheEntryScreen(benchmark::State& state) {
       int32_t ref = 0;
       std::string key;
       ResetKeyPosition(l.files.index);
-      for (NextKey(store, l.files.index, ref, key); store.storeOK; NextKey(store, l.files.index, ref, key))
+      for (NextKey(l.store, l.files.index, ref, key); l.store.storeOK; NextKey(l.store, l.files.index, ref, key))
         numbers.push_back(key);
       CloseAccountFiles(l);
     }

@@ -41,6 +41,17 @@ struct Ledger {
   bool controlUnsaved = false;
 };
 
+// A ledger to work on without the start-up dialog (tools, benchmarks): the store
+// ready, the standard field keys, the data files named for the drive. Its hang-up
+// hooks go with it.
+struct LedgerSession {
+  explicit LedgerSession(Dos& dos, char driveLetter = 'C');
+  Console con;
+  Store store;
+  Ledger ledger;
+  HangUpHookScope hooks;
+};
+
 // The program: start-up, the main menu loop and the farewell.
 void RunTfd(Dos& dos);
 // Steps 1-5 of the start-up order on a fresh machine: store, display, keys.

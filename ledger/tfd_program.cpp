@@ -10,6 +10,12 @@ void StartServices(Ledger& l) {
   InstallLedgerHangUpHook(l);
 }
 
+LedgerSession::LedgerSession(Dos& dos, char driveLetter) : con(dos), store(con), ledger(con, store), hooks(dos) {
+  InitStore(store);
+  SetStandardTerminators(con);
+  SetDataFileNames(ledger.files, driveLetter);
+}
+
 void RunTfd(Dos& dos) {
   Console con(dos);
   Store store(con);

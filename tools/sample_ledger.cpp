@@ -33,17 +33,6 @@ struct Rng {
   int Below(int n) { return int(Next() % uint32_t(n)); }
 };
 
-struct Writer {
-  explicit Writer(Dos& dos) : con(dos), store(con), ledger(con, store), hooks(dos) {
-    InitStore(store);
-    SetStandardTerminators(con);
-    SetDataFileNames(ledger.files, 'C');
-  }
-  Console con;
-  Store store;
-  Ledger ledger;
-  HangUpHookScope hooks;
-};
 
 ControlRecord SampleControlRecord() {
   ControlRecord r;  // the seed values of a new ledger
@@ -170,8 +159,8 @@ void PostSampleQuarter(Ledger& l) {
 }  // namespace
 
 SampleLedgerSummary WriteSampleLedger(Dos& dos) {
-  Writer w(dos);
-  Ledger& l = w.ledger;
+  LedgerSession session(dos);
+  Ledger& l = session.ledger;
   l.control = SampleControlRecord();
   WriteNewDataFiles(l);
   OpenForPosting(l);
@@ -188,7 +177,7 @@ namespace {
 // Every number the numbering scheme allows, the clearing account left out.
 std::vector<std::string> AllAccountNumbers() {
   std::vector<std::string> numbers;
-  char text[8];
+  char text[16];
   for (int cls = 1; cls <= 6; ++cls)
     for (int within = 0; within <= (cls == 3 ? 0 : 99); ++within)
       for (int program = 0; program <= 9; ++program)
@@ -239,8 +228,8 @@ void PostRandomLines(Ledger& l, int lines, Rng& rng, const std::vector<std::stri
 }  // namespace
 
 SampleLedgerSummary WriteLargeLedger(Dos& dos, int accounts, int journalLines, uint32_t seed) {
-  Writer w(dos);
-  Ledger& l = w.ledger;
+  LedgerSession session(dos);
+  Ledger& l = session.ledger;
   Rng rng(seed);
   l.control = SampleControlRecord();
   l.control.periodStart = {2026, 12, 1};

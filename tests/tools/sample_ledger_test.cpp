@@ -26,12 +26,9 @@ struct LedgerContents {
 
 LedgerContents ReadLedger(Dos& dos) {
   LedgerContents c;
-  Console con(dos);
-  Store store(con);
-  Ledger l(con, store);
-  HangUpHookScope hooks(dos);
-  InitStore(store);
-  SetDataFileNames(l.files, 'C');
+  LedgerSession session(dos);
+  Ledger& l = session.ledger;
+  Store& store = l.store;
   OpenAccountFiles(l);
   c.control = l.control;
   int32_t ref = 0;
