@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "tests/support/ledger/ledger_fixture.h"
 #include "tests/support/tmux_session.h"
@@ -86,6 +87,36 @@ TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
   EXPECT_FALSE(tmux.AlternateScreenOn());
+}
+
+// CPU time (user + system) of a process in clock ticks, from /proc.
+long CpuTicks(int pid) {
+  std::string stat = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t afterName = stat.rfind(')');
+  if (afterName == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(afterName + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST_F(TfdTerminal, WaitingForAKeyUsesNoProcessorTime) {
+  StartTfd();
+  ToMainMenu();
+  const std::vector<int> pids = tmux.CommandPids();
+  ASSERT_EQ(pids.size(), 1u);
+  EXPECT_EQ(ReadHostFile("/proc/" + std::to_string(pids.front()) + "/comm"), "tfd\n");
+  const long before = CpuTicks(pids.front());
+  usleep(1000000);
+  const long after = CpuTicks(pids.front());
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 2) << "ticks of processor time in one second at the menu";
+  tmux.Signal(SIGTERM);
+  EXPECT_EQ(tmux.WaitForExit().value_or(-1), 0);
 }
 
 TEST_F(TfdTerminal, HangUpSignalsAtTheMenuEndCleanly) {

@@ -174,13 +174,17 @@ std::optional<int> TmuxSession::WaitForExit(int timeoutMs) {
   }
 }
 
-bool TmuxSession::Signal(int signalNumber) {
+std::vector<int> TmuxSession::CommandPids() {
   std::string pid;
-  if (!Tmux({"display-message", "-p", "-t", "test", "#{pane_pid}"}, &pid)) return false;
+  if (!Tmux({"display-message", "-p", "-t", "test", "#{pane_pid}"}, &pid)) return {};
+  std::vector<int> pids;
+  for (pid_t child : ChildrenOf(static_cast<pid_t>(std::atol(pid.c_str())))) pids.push_back(int(child));
+  return pids;
+}
+
+bool TmuxSession::Signal(int signalNumber) {
   bool sent = false;
-  for (pid_t child : ChildrenOf(static_cast<pid_t>(std::atol(pid.c_str())))) {
-    sent = ::kill(child, signalNumber) == 0 || sent;
-  }
+  for (int child : CommandPids()) sent = ::kill(pid_t(child), signalNumber) == 0 || sent;
   return sent;
 }
 

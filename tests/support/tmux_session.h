@@ -33,7 +33,9 @@ class TmuxSession {
   bool WaitForText(std::string_view text, int timeoutMs = 5000);
   // The command's exit status once it has ended, or nothing on timeout.
   std::optional<int> WaitForExit(int timeoutMs = 5000);
-  // Sends a signal to the processes the command started (the children of its shell).
+  // The processes the command started (the children of its shell).
+  std::vector<int> CommandPids();
+  // Sends a signal to the processes the command started.
   bool Signal(int signalNumber);
   // True when the terminal settings after the command equal those before it.
   bool TerminalSettingsRestored();
