@@ -47,5 +47,14 @@ TEST(TfdProgram, KeysRunningOutAtTheMenuEndLikeAHangUp) {
   EXPECT_EQ(lines, 25);
 }
 
+TEST(TfdProgram, ScriptedRunOnADriveWithoutDataFiles) {
+  TempDir empty;
+  EXPECT_EQ(RunScripted(empty.path(), " {ENTER}"), 0);
+  const std::string screen = ReadHostFile(empty.path() + "/screen.txt");
+  EXPECT_NE(screen.find("DATA FILES NOT FOUND ON DRIVE C"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("them, select the right disk."), std::string::npos);
+  EXPECT_FALSE(HostFileExists(empty.path() + "/TRANJRNL.TFD"));
+}
+
 }  // namespace
 }  // namespace tf

@@ -89,6 +89,19 @@ TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
   EXPECT_FALSE(tmux.AlternateScreenOn());
 }
 
+TEST_F(TfdTerminal, DriveWithoutDataFilesEndsWithTheAdvice) {
+  TempDir empty;
+  ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}}, empty.path()));
+  ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForText("On which drive"));
+  tmux.SendKeys({"Enter"});
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+}
+
 // CPU time (user + system) of a process in clock ticks, from /proc.
 long CpuTicks(int pid) {
   std::string stat = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
