@@ -41,13 +41,6 @@ int WriteConfigRecord(Console& c, const ConfigRecord& config) {
   return code != 0 ? code : closed;
 }
 
-[[noreturn]] void ConfigWriteFatal(Console& c, int code) {
-  ErrorBeep(c);
-  ClearLineFrom(c, 1, 24);
-  WriteAt(c, "I/O ERROR " + IntToText(code) + " WRITING " + ConfigFileName, 1, 24);
-  EndProgram(0);
-}
-
 void EditColourField(Console& c, int field) {
   if (field == 1) EditInteger(c, c.backgroundColour, 1, 52, 20);
   else EditInteger(c, c.textColour, 2, 51, 21);
@@ -114,11 +107,11 @@ void ChangeColours(Console& c, ConfigRecord& config) {
   } else if (c.backgroundColour != oldBackground || c.textColour != oldText) {
     config.backgroundColour = c.backgroundColour;
     config.textColour = c.textColour;
-    if (int code = WriteConfigRecord(c, config); code != 0) ConfigWriteFatal(c, code);
+    if (int code = WriteConfigRecord(c, config); code != 0) IoErrorFatal(c, code, ConfigFileName);
   }
   c.fieldStep = 1;
 }
 
-bool WriteConfigFile(Console& c, const ConfigRecord& config) { return WriteConfigRecord(c, config) == 0; }
+int WriteConfigFile(Console& c, const ConfigRecord& config) { return WriteConfigRecord(c, config); }
 
 }  // namespace tf

@@ -46,6 +46,10 @@ void ShowYesNo(Console& c, uint8_t flag, int column, int row);
 void ShowError(Console& c, std::string_view message);
 void PauseForSpace(Console& c);
 void PauseOrGoBack(Console& c);
+// An I/O error on a plain file that no dialog expects: "Runtime error N: I/O error on
+// FILE" on row 24, the error beep, and the program ends with status N, as the run-time
+// library ended it.
+[[noreturn]] void IoErrorFatal(Console& c, int code, std::string_view fileName);
 
 // Colour and display.
 void DetectDisplay(Console& c);

@@ -76,14 +76,18 @@ void EditAmount(Console& c, Real6& value, int width, int decimals, int column, i
     }
     PlaceFieldCursor(c, f);
     EditKey key = ReadEditKey(c);
-    bool hasMinus = f.text.find('-') != std::string::npos;
+    // Nothing goes in front of the minus sign: the text would not convert, and the
+    // conversion error would end the program with the account files still open.
+    const bool beforeMinus = f.p == 0 && f.text.starts_with('-');
+    const bool hasMinus = f.text.find('-') != std::string::npos;
     if (key == '.') {
-      if (s.P == 0 && s.L - f.p <= decimals) InsertAtCursor(c, f, '.');
+      const bool ignored = s.P > 0 || s.L - f.p > decimals;
+      if (!ignored && beforeMinus) InvalidKeyBuzz(c);
+      else if (!ignored) InsertAtCursor(c, f, '.');
     } else if (IsDigit(key)) {
       bool fits = (s.P == 0 && s.L < M - 1) || (s.P > 0 && f.p < s.P && s.P < M) ||
                   (s.P > 0 && f.p >= s.P && s.D < decimals);
-      // A digit in front of the minus sign would leave a text that does not convert.
-      if (fits && !(f.p == 0 && hasMinus)) InsertAtCursor(c, f, char(key));
+      if (fits && !beforeMinus) InsertAtCursor(c, f, char(key));
       else InvalidKeyBuzz(c);
     } else if (key == '-') {
       bool fits = (s.P == 0 && s.L < M - 1) || (s.P > 0 && s.P < M);

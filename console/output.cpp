@@ -81,4 +81,11 @@ void PauseOrGoBack(Console& c) {
   ClearLineFrom(c, 1, 24);
 }
 
+void IoErrorFatal(Console& c, int code, std::string_view fileName) {
+  ClearLineFrom(c, 1, 24);
+  WriteAt(c, "Runtime error " + IntToText(code) + ": I/O error on " + std::string(fileName), 1, 24);
+  ErrorBeep(c);
+  EndProgram(code > 0 && code < 256 ? code : 1);
+}
+
 }  // namespace tf

@@ -19,7 +19,7 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   const DosResult read = ReadJournalSummary(dos, name, summary);
   if (!read.ok()) {
     WriteRunTimeError(console, read, upperName);
-    return RunTimeErrorStatus;
+    return RunTimeErrorStatus(read.code);
   }
   WriteJournalReport(console, upperName, summary);
   return 0;

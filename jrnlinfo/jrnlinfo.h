@@ -13,8 +13,7 @@
 namespace tf {
 
 constexpr size_t JournalNameLength = 66;
-constexpr int InputEndedStatus = 1;   // input ended while a name was asked for
-constexpr int RunTimeErrorStatus = 1;  // the file could not be read
+constexpr int InputEndedStatus = 1;  // input ended while a name was asked for
 
 // Runs the program on its command-line arguments (without the program name) and
 // gives the exit status. Ctrl-C ends it through EndProgram.
@@ -39,8 +38,11 @@ void WriteJournalReport(LineConsole& console, std::string_view upperName,
 std::string JournalDateText(const CalendarDate& d);
 std::string UpperCaseName(std::string_view name);  // a-z only, byte by byte
 
-// The run-time error report that ends the program after a failed open or read.
+// The run-time error report that ends the program after a failed open or read; the
+// exit status is the error number, as the run-time library gave it (1 when it has none
+// that fits a status).
 std::string RunTimeErrorText(int dosCode);
 void WriteRunTimeError(LineConsole& console, const DosResult& r, std::string_view upperName);
+int RunTimeErrorStatus(int dosCode);
 
 }  // namespace tf

@@ -30,6 +30,8 @@ std::string RunTimeErrorText(int dosCode) {
   }
 }
 
+int RunTimeErrorStatus(int dosCode) { return dosCode > 0 && dosCode < 256 ? dosCode : 1; }
+
 void WriteRunTimeError(LineConsole& console, const DosResult& r, std::string_view upperName) {
   // The Dos wrappers have turned a failed critical error into its DOS code already.
   const int code = r.code;

@@ -1,5 +1,6 @@
 // The account screen shared by the account dialogues of TFD and TFDSTART.
 #include "ledger/account_screen.h"
+#include "ledger/transaction_entry.h"
 
 namespace tf {
 
@@ -46,9 +47,10 @@ void ShowAccount(Ledger& l) {
   Console& c = l.con;
   const AccountRecord& a = l.account;
   ClearAccountValues(l);
-  ShowAccountNumber(c, a.accountNumber, ValueColumn, 6);
-  WriteAt(c, a.title, ValueColumn, 8);
-  WriteAt(c, a.debitCredit, ValueColumn, 10);
+  // Stored texts: a damaged record must not move the cursor off its row.
+  ShowAccountNumber(c, ScreenSafe(a.accountNumber), ValueColumn, 6);
+  WriteAt(c, ScreenSafe(a.title), ValueColumn, 8);
+  WriteAt(c, ScreenSafe(a.debitCredit), ValueColumn, 10);
   WriteMoney(c, a.yearToDateBalance, 12);
   WriteMoney(c, a.periodBalance, 14);
   if (!ClassHasBudgets(a.accountNumber)) return;

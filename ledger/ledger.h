@@ -68,9 +68,6 @@ int16_t ProgramOfDigit(Ledger& l, char digit);
 int16_t FundOfText(Ledger& l, std::string_view text);
 [[noreturn]] void AccountNotFoundFatal(Ledger& l, std::string_view accountNumber);
 void SaveChangesPrompt(Console& c, uint8_t& answer);
-// An I/O error on a plain file that no dialog expects: the message names the error and
-// the program ends.
-[[noreturn]] void IoErrorFatal(Console& c, int code, std::string_view fileName);
 // Hooks the ledger's own files into the hang-up path.
 void InstallLedgerHangUpHook(Ledger& l);
 

@@ -51,13 +51,6 @@ void SaveChangesPrompt(Console& c, uint8_t& answer) {
   ClearLineFrom(c, 9, 24);
 }
 
-void IoErrorFatal(Console& c, int code, std::string_view fileName) {
-  ClearLineFrom(c, 1, 24);
-  WriteAt(c, "Runtime error " + IntToText(code) + ": I/O error on " + std::string(fileName), 1, 24);
-  ErrorBeep(c);
-  EndProgram(code > 0 && code < 256 ? code : 1);
-}
-
 void InstallLedgerHangUpHook(Ledger& l) {
   l.con.dos.hangUpHooks.push_back([&l] {
     // Postings already in the journal must not be lost from SCR.TFD's counters.

@@ -41,14 +41,15 @@ bool ChooseFixedAccount(Ledger& l, int choice, int32_t& recordNumber) {
 }
 
 // The choice and, for modes 2 and 3, their account; 0 when the user pressed Esc.
+// The choice keeps what was typed while it is edited again, also after field 2.
 int ChooseAction(Ledger& l, int32_t& fixedRecordNumber) {
   Console& c = l.con;
+  int16_t choice = 0;
   for (;;) {
     c.fieldStep = 1;
-    int16_t choice = 0;
-    EditInteger(c, choice, 1, 18, 19);
+    do EditInteger(c, choice, 1, 18, 19);
+    while (c.fieldStep != FieldEscape && (choice < 1 || choice > 5));
     if (c.fieldStep == FieldEscape) return 0;
-    if (c.fieldStep < 2 || choice < 1 || choice > 5) continue;
     if (choice != DepositMode && choice != CheckMode) return choice;
     if (ChooseFixedAccount(l, choice, fixedRecordNumber)) return choice;
   }

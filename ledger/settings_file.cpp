@@ -33,7 +33,7 @@ void WriteDriveConfig(Ledger& l) {
   l.config.backgroundColour = l.con.backgroundColour;
   l.config.textColour = l.con.textColour;
   l.config.dataDrive = l.files.dataDrive;
-  if (!WriteConfigFile(l.con, l.config)) IoErrorFatal(l.con, DosDiskWriteError, ConfigFileName);
+  if (int code = WriteConfigFile(l.con, l.config); code != 0) IoErrorFatal(l.con, code, ConfigFileName);
 }
 
 char AskDataDrive(Ledger& l, std::string_view question) {

@@ -175,23 +175,25 @@ TEST(ChangeColours, AMonochromeDisplayOnlyShowsTheRefusal) {
 TEST(ChangeColours, AFailedWriteEndsTheProgramNamingTheError) {
   ColourRig r;
   r.t.files->FailNth(FaultInjectingFileSystem::Op::Create, "CONFIG.TFD", 1, DosResult{DosAccessDenied});
-  EXPECT_EQ(r.Change("{BS}2{ENTER}{ENTER}Y"), 0);
-  EXPECT_EQ(r.t.RowText(24), "I/O ERROR 5 WRITING CONFIG.TFD");
+  EXPECT_EQ(r.Change("{BS}2{ENTER}{ENTER}Y"), 5);
+  EXPECT_EQ(r.t.RowText(24), "Runtime error 5: I/O error on CONFIG.TFD");
   EXPECT_EQ(r.Sounds(), std::vector<Sound>{Beep});
 
   ColourRig shortWrite;
   shortWrite.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "CONFIG.TFD", 1, DosResult{DosDiskWriteError});
-  EXPECT_EQ(shortWrite.Change("{BS}2{ENTER}{ENTER}Y"), 0);
-  EXPECT_EQ(shortWrite.t.RowText(24), "I/O ERROR 101 WRITING CONFIG.TFD");
+  EXPECT_EQ(shortWrite.Change("{BS}2{ENTER}{ENTER}Y"), 101);
+  EXPECT_EQ(shortWrite.t.RowText(24), "Runtime error 101: I/O error on CONFIG.TFD");
 }
 
 TEST(WriteConfigFile, WritesTheWholeRecord) {
   ColourRig r;
   ConfigRecord config{3, 12, "A"};
-  EXPECT_TRUE(WriteConfigFile(r.c, config));
+  EXPECT_EQ(WriteConfigFile(r.c, config), 0);
   EXPECT_EQ(r.t.FileBytes("CONFIG.TFD"), ConfigBytesOf(3, 12, 'A'));
   r.t.files->FailNth(FaultInjectingFileSystem::Op::Create, "CONFIG.TFD", 1, DosResult{DosAccessDenied});
-  EXPECT_FALSE(WriteConfigFile(r.c, config));
+  EXPECT_EQ(WriteConfigFile(r.c, config), DosAccessDenied);
+  r.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "CONFIG.TFD", 1, DosResult{DosDiskWriteError});
+  EXPECT_EQ(WriteConfigFile(r.c, config), DosDiskWriteError);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST(EditAmount, KeepsSixDigitsBeforeThePointAndTwoAfterInWidthNine) {
       {0, "123456{HOME}-{ENTER}", 123456, {Buzz}},        // no room for the sign
       {0, "-5{HOME}7{ENTER}", -5, {Buzz}},               // no digit in front of the minus
       {0, "-5{HOME}-{ENTER}", -5, {Buzz}},
+      {0, "-5{HOME}.{ENTER}", -5, {Buzz}},               // nor a point
       {123456.5, "{HOME}9{ENTER}", 123456.5, {Buzz}},    // integer part full
       {123456.5, "{END}7{ENTER}", 123456.57, {}},
       {12.5, "{ENTER}", 12.5, {}},

@@ -203,21 +203,22 @@ TEST_F(JrnlinfoTest, ReadFailureEndsWithTheRunTimeError) {
     int nth;
     DosResult fault;
     std::string message;
+    int status;  // the run-time error's number, as the run-time library ended with it
   };
   const std::vector<Case> cases = {
       {"a device read fault", Op::Read, 1, DosResult{DosOK, CriticalReadFault},
-       "Runtime error 30: Device read fault (TRANJRNL.TFD)\n"},
+       "Runtime error 30: Device read fault (TRANJRNL.TFD)\n", 30},
       {"the last record fails", Op::Read, 2, DosResult{DosReadPastEnd},
-       "Runtime error 100: Disk read error (TRANJRNL.TFD)\n"},
+       "Runtime error 100: Disk read error (TRANJRNL.TFD)\n", 100},
       {"found, then it cannot be opened", Op::Open, 2, DosResult{DosAccessDenied},
-       "Runtime error 5: File access denied (TRANJRNL.TFD)\n"},
+       "Runtime error 5: File access denied (TRANJRNL.TFD)\n", 5},
   };
   Journal("TRANJRNL.TFD", Record(1990, 1, 1, 1) + Record(1990, 1, 1, 2));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     backend.output.clear();
     machine.files->FailNth(c.op, "TRANJRNL.TFD", c.nth, c.fault);
-    EXPECT_EQ(Run({"TRANJRNL.TFD"}), RunTimeErrorStatus);
+    EXPECT_EQ(Run({"TRANJRNL.TFD"}), c.status);
     EXPECT_EQ(backend.output, Opening + c.message);
   }
 }

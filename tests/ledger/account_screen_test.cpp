@@ -45,6 +45,16 @@ TEST(AccountScreen, LabelsValuesAndCounts) {
   EXPECT_EQ(f.t.RowText(20), ScreenLine({{9, "Remaining in budget:  $"}, {33, "  -200.00"}}));
 }
 
+TEST(AccountScreen, ControlBytesOfAStoredTitleShowAsBlanks) {
+  LedgerFixture f;
+  f.ledger.account = Account("100100", "Ca\r\nsh\b\a", "D", 0, 0, 0, 0);
+  DrawAccountLabels(f.ledger);
+  ShowAccount(f.ledger);
+  EXPECT_EQ(f.t.RowText(8), ScreenLine({{9, "Account title:"}, {33, "Ca  sh"}}));
+  EXPECT_EQ(f.t.RowText(9), "");
+  EXPECT_EQ(f.t.RowText(10), ScreenLine({{9, "Debit/Credit (D/C) :"}, {33, "D"}}));
+}
+
 TEST(AccountScreen, ShowAccountNumberBlanksTheOldNumber) {
   LedgerFixture f;
   WriteAt(f.con, "XXXXXXXX", 33, 6);

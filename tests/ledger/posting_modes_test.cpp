@@ -54,9 +54,32 @@ TEST(PostingMenu, AccountOfADepositOrCheckMustBeFound) {
   }
   PostingLedger p;
   p.Run("2{ENTER}611{UP}");
-  EXPECT_EQ(p.CursorColumn(), 18);
+  EXPECT_EQ(p.Row(19), ScreenLine({{13, "==>"}, {18, "2"}}));  // back on the choice, which keeps its 2
+  EXPECT_EQ(p.CursorColumn(), 19);
   EXPECT_EQ(p.CursorRow(), 19);
   EXPECT_EQ(p.Beeps(), 0);
+}
+
+TEST(PostingMenu, TheChoiceIsEditedAgainWithWhatWasTypedUntilItIsOneToFive) {
+  struct Case { const char* keys; int buzzes; bool entryScreen; };
+  const Case cases[] = {
+      {"7{ENTER}", 0, false},
+      {"7{ENTER}1{ENTER}", 1, false},          // the 7 still fills the field: the 1 is refused
+      {"7{ENTER}{BS}1{ENTER}", 0, true},
+      {"0{ENTER}{UP}1{ENTER}", 0, true},
+      {"1{UP}", 0, true},                      // a choice of 1 to 5 ends the field whichever way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PostingLedger p;
+    p.Run(c.keys);
+    EXPECT_EQ(p.Buzzes(), c.buzzes);
+    EXPECT_EQ(p.Row(1).rfind("------ DEBITS ------", 0) == 0, c.entryScreen);
+  }
+  PostingLedger p;
+  p.Run("7{ENTER}");
+  EXPECT_EQ(p.Row(19), ScreenLine({{13, "==>"}, {18, "7"}}));
+  EXPECT_EQ(p.CursorColumn(), 19);
 }
 
 TEST(Deposits, TheDebitLineAlwaysHoldsTheCreditTotal) {

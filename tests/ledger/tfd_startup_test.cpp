@@ -168,6 +168,18 @@ TEST_F(TfdStartUp, StoredColoursApplyOnAColourDisplay) {
   EXPECT_EQ(f.t.RowText(5), ScreenLine({{9, "On which drive do you keep your data files?"}, {54, "C"}}));
 }
 
+TEST_F(TfdStartUp, FailedRewriteOfTheSettingsFileNamesItsOwnError) {
+  struct Case { FaultInjectingFileSystem::Op op; int code; };
+  for (const Case& k : {Case{FaultInjectingFileSystem::Op::Create, DosAccessDenied},
+                        Case{FaultInjectingFileSystem::Op::Write, DosDiskWriteError}}) {
+    LedgerFixture g;
+    g.t.files->FailNth(k.op, "CONFIG.TFD", 1, DosResult{k.code});
+    g.t.Keys(" {ENTER}");
+    EXPECT_EQ(RunToEnd(g.t.dos, [&] { RunTfd(g.t.dos); }), k.code);
+    EXPECT_EQ(g.t.RowText(24), "Runtime error " + std::to_string(k.code) + ": I/O error on CONFIG.TFD");
+  }
+}
+
 TEST_F(TfdStartUp, JournalIsCreatedEmptyWhenMissing) {
   SetDataFileNames(f.ledger.files, 'C');
   EXPECT_FALSE(HostFileExists(f.File("TRANJRNL.TFD")));
