@@ -208,7 +208,10 @@ void ViewTransactions(Ledger& l) {
       default: break;
     }
   }
-  l.files.journalPosition = v.lastRecord + 1;
+  // Later postings go after the counted lines, where the posting menu put them: lines
+  // past the count (left by a posting that ended half way) are written over, so the
+  // file and SCR.TFD's counter never part ways.
+  l.files.journalPosition = l.control.journalEntriesUsed;
   c.fieldStep = 1;
 }
 

@@ -129,7 +129,10 @@ TEST(PostingFiles, AFatalPostingKeepsTheTransactionsPostedBeforeIt) {
   EXPECT_DOUBLE_EQ(p.Ytd("620101"), 40.0);
 }
 
-TEST(PostingFiles, BrowsingPositionsLaterPostingsAtTheEndOfTheJournal) {
+// A line past the count (left by a posting that ended half way) is written over after
+// browsing, as without it: appended after, the file and SCR.TFD's counter would part
+// ways and a later run would write over this posting.
+TEST(PostingFiles, BrowsingLeavesLaterPostingsAfterTheCountedLines) {
   PostingLedger p;
   ControlRecord control = JulyControlRecord();
   control.journalEntriesUsed = 1;  // SCR.TFD counts fewer lines than the file holds
@@ -138,10 +141,11 @@ TEST(PostingFiles, BrowsingPositionsLaterPostingsAtTheEndOfTheJournal) {
   p.f.WriteJournal({JournalLine(1, "610101", "100000", 5, "one"), JournalLine(2, "620101", "100000", 6, "two")});
   EXPECT_EQ(p.Run(std::string("4{ENTER}{ESC}") + std::string(SimpleRent) + "yn{ESC}"), -1);
   const std::vector<JournalRecord> journal = p.f.ReadJournal();
-  ASSERT_EQ(journal.size(), 3u);
-  EXPECT_EQ(journal[1].memo, "two");
-  EXPECT_EQ(journal[2].memo, "Office rent");
-  EXPECT_EQ(journal[2].transactionNumber, 3);
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[0].memo, "one");
+  EXPECT_EQ(journal[1].memo, "Office rent");
+  EXPECT_EQ(journal[1].transactionNumber, 3);
+  EXPECT_EQ(p.f.ReadControl().journalEntriesUsed, 2);
 }
 
 TEST(PostingFiles, AJournalThatCannotBeWrittenEndsWithTheErrorAndKeepsEarlierPostings) {
