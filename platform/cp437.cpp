@@ -79,4 +79,23 @@ int UnicodeToCp437(char32_t cp) {
   return -1;
 }
 
+char Cp437ToAscii(uint8_t byte) {
+  if (byte >= 32 && byte <= 126) return char(byte);
+  switch (byte) {
+    case 0: case 0xff: return ' ';
+    case 0xb3: case 0xba: return '|';
+    case 0xc4: return '-';
+    case 0xcd: return '=';
+    case 0x10: case 0x1a: return '>';
+    case 0x11: case 0x1b: return '<';
+    case 0x18: case 0x1e: return '^';
+    case 0x19: case 0x1f: return 'v';
+    default: break;
+  }
+  if (byte >= 0xb0 && byte <= 0xb2) return '#';
+  if (byte >= 0xb4 && byte <= 0xda) return '+';
+  if (byte >= 0xdb && byte <= 0xdf) return '#';
+  return '?';
+}
+
 }  // namespace tf

@@ -6,10 +6,14 @@
 #include "platform/terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/cp437.h"
 
 namespace tf {
 
@@ -24,6 +28,7 @@ constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLO
 std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(bool forceMonochrome, std::string& error) {
   std::setlocale(LC_ALL, "");
   std::unique_ptr<TerminalDisplay> d(new TerminalDisplay());
+  d->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   d->term_ = newterm(nullptr, stdout, stdin);
   if (!d->term_) {
     const char* term = getenv("TERM");
@@ -131,7 +136,8 @@ void TerminalDisplay::Draw() {
   for (int r = 1; r <= ScreenRows; ++r) {
     for (int c = 1; c <= ScreenColumns; ++c) {
       const Cell& cell = last_.At(c, r);
-      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+      // Without UTF-8 the terminal gets ASCII stand-ins rather than bytes it cannot show.
+      wchar_t glyph[2] = {utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch)) : wchar_t(Cp437ToAscii(cell.ch)), 0};
       unsigned attrs = 0;
       short pair = 0;
       CellLook(cell.attr, attrs, pair);

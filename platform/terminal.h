@@ -34,6 +34,7 @@ class TerminalDisplay : public Display {
   SCREEN* term_ = nullptr;
   bool active_ = false;
   bool monochrome_ = false;
+  bool utf8_ = true;
   bool sixteenColours_ = false;
   bool tooSmall_ = false;
   bool dirty_ = true;

@@ -89,6 +89,17 @@ TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
   EXPECT_FALSE(tmux.AlternateScreenOn());
 }
 
+TEST_F(TfdTerminal, ALocaleWithoutUtf8GetsAsciiRules) {
+  ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}, {"LC_ALL", "C"}}, f.t.driveC.path()));
+  ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));
+  const auto title = PaneLines(tmux);
+  ASSERT_GE(title.size(), 13u);
+  EXPECT_EQ(Trimmed(title[0]), std::string(28, ' ') + std::string(20, '-'));
+  EXPECT_EQ(Trimmed(title[12]), std::string(79, '='));
+  tmux.Signal(SIGTERM);
+  EXPECT_EQ(tmux.WaitForExit().value_or(-1), 0);
+}
+
 TEST_F(TfdTerminal, DriveWithoutDataFilesEndsWithTheAdvice) {
   TempDir empty;
   ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}}, empty.path()));

@@ -36,6 +36,15 @@ TEST(Cp437Test, EveryCodeHasItsOwnGlyphAndTypedGlyphsMapBack) {
   EXPECT_EQ(UnicodeToCp437(U'€'), -1);
 }
 
+TEST(Cp437Test, TerminalsWithoutUtf8GetAsciiStandIns) {
+  struct Case { uint8_t byte; char shown; };
+  for (const Case& c : {Case{'A', 'A'}, Case{'~', '~'}, Case{0xc4, '-'}, Case{0xcd, '='}, Case{0xb3, '|'},
+                        Case{0xba, '|'}, Case{0xc9, '+'}, Case{0xd9, '+'}, Case{0xbc, '+'}, Case{0x11, '<'},
+                        Case{0xdb, '#'}, Case{0x00, ' '}, Case{0x82, '?'}, Case{0x07, '?'}}) {
+    EXPECT_EQ(Cp437ToAscii(c.byte), c.shown) << int(c.byte);
+  }
+}
+
 TEST(Cp437Test, Utf8OfAText) {
   EXPECT_EQ(Cp437ToUtf8("\xC9\xCD A\x82\xFE"), "╔═ Aé■");
   EXPECT_EQ(Cp437ToUtf8("\xFF"), "\xC2\xA0");

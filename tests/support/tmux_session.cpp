@@ -100,7 +100,8 @@ TmuxSession::~TmuxSession() {
 }
 
 bool TmuxSession::Tmux(const std::vector<std::string>& args, std::string* output) {
-  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", dir_.File("tmux.conf")};
+  // -u: the pane speaks UTF-8 whatever the locale the tests run in.
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", dir_.File("tmux.conf")};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunAndCapture(argv, output);
 }
@@ -112,7 +113,8 @@ bool TmuxSession::Start(const std::string& command, const std::map<std::string, 
                 "set -g default-terminal tmux-256color\n"
                 "set -g escape-time 10\n");
   std::string script = "for v in $(env | sed -n 's/^\\(DOS_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done\n"
-                       "unset TMUX\n";
+                       "unset TMUX\n"
+                       "export LC_ALL=C.UTF-8\n";  // a test may set another locale below
   for (const auto& [name, value] : environment) script += "export " + name + "=" + ShellQuote(value) + "\n";
   script += "cd " + ShellQuote(workingDirectory) + " || exit 99\n";
   script += "stty -g > " + ShellQuote(dir_.File("stty.before")) + "\n";
