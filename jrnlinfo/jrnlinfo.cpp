@@ -1,6 +1,37 @@
 #include "jrnlinfo/jrnlinfo.h"
 
+#include "platform/data_lock.h"
+#include "platform/dos_names.h"
+
 namespace tf {
+
+namespace {
+
+// A ledger's live journal is read under the ledger's shared lock, taken on the SCR.TFD
+// beside it, so that it is never read while TFD or TFDSTART changes it. History files
+// are only ever written by TFD while it holds the ledger alone, and stay free to read.
+bool HoldLedgerOfJournal(LineConsole& console, Dos& dos, const std::string& name, HeldLock& lock) {
+  const size_t cut = name.find_last_of("/\\:");
+  const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+  if (!EqualsCaseBlind(base, "TRANJRNL.TFD")) return true;
+  const std::string anchor = (cut == std::string::npos ? std::string() : name.substr(0, cut + 1)) + "SCR.TFD";
+  bool undone = false;
+  switch (TakeDataFiles(dos, anchor, FileLock::Shared, lock, undone)) {
+    case DataAccess::InUse:
+      LineWriteLn(console, "TRANJRNL.TFD IS IN USE BY ANOTHER PROGRAM OR STATION.");
+      return false;
+    case DataAccess::CannotUndo:
+      LineWriteLn(console, "TRANJRNL.TFD WAS LEFT HALF CHANGED AND CANNOT BE MENDED ON THIS DRIVE.");
+      return false;
+    case DataAccess::Missing:
+    case DataAccess::Granted:
+      break;
+  }
+  if (undone) LineWriteLn(console, ChangeUndoneNotice);
+  return true;
+}
+
+}  // namespace
 
 int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& dos) {
   LineLowVideo(console);
@@ -15,6 +46,8 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   // The name as given opens the file (a host path is case-sensitive); only the
   // report shows it upper-cased.
   const std::string upperName = UpperCaseName(name);
+  HeldLock ledgerLock;
+  if (!HoldLedgerOfJournal(console, dos, name, ledgerLock)) return 0;
   JournalSummary summary;
   const DosResult read = ReadJournalSummary(dos, name, summary);
   if (!read.ok()) {

@@ -6,15 +6,18 @@
 // A line program: no screen backend, only the files and standard input and output.
 int main(int argc, char** argv) {
   std::error_code error;
-  const std::string workingDirectory = std::filesystem::current_path(error).string();
+  (void)std::filesystem::current_path(error);
   if (error) {
     std::cerr << "jrnlinfo: no working directory: " << error.message() << "\n";
     return 2;
   }
-  tf::PosixFileSystem files(tf::DriveMapFromEnvironment(workingDirectory));
   tf::RealClock clock;
   tf::Dos dos;
-  dos.files = &files;
+  tf::HostFiles files;
+  if (std::string bad = tf::SetUpHostFiles(dos, files); !bad.empty()) {
+    std::cerr << bad << "\n";
+    return 2;
+  }
   dos.clock = &clock;
   tf::StdioLineBackend backend;
   tf::LineConsole console{&backend, &clock};

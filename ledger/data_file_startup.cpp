@@ -81,6 +81,7 @@ void StartUpDataFiles(Ledger& l) {
 
   SetDataFileNames(l.files, AskDataDrive(l, "On which drive do you keep your data files?"));
   WriteAt(c, "Verifying data ... ", 9, 7);
+  HoldDataFiles(l);
   if (!DataFilesExist(l)) ReportDataFilesMissing(l);
 
   LedgerFiles& f = l.files;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/data_lock.h"
 #include "platform/dos.h"
 #include "store/records.h"
 #include "store/store.h"
@@ -23,6 +24,8 @@ struct LedgerFiles {
   FileHandle journal;
   int32_t journalPosition = 0;  // record number the next journal record goes to
   bool accountFilesOpen = false;
+  // Held from the data-file start-up to the end of the run (ledger/ledger_lock.cpp).
+  HeldLock dataLock;
 };
 
 struct Ledger {

@@ -9,6 +9,7 @@
 
 #include "platform/devices.h"
 #include "platform/files.h"
+#include "platform/rollback.h"
 #include "platform/screen.h"
 
 namespace tf {
@@ -37,6 +38,9 @@ struct Dos {
   Clock* clock = nullptr;
   Speaker* speaker = nullptr;
   FileSystem* files = nullptr;
+  // The layer of `files` that makes a change all or nothing (platform/rollback.h);
+  // null where nothing protects the changes (tests of other layers).
+  RollbackFileSystem* rollback = nullptr;
   Printer* printer = nullptr;
   CriticalErrorHandler criticalErrorHandler;  // empty: the operation fails with its code
   // Run once, in order, when a hang-up or the end of the keys is met at a key wait;
@@ -91,7 +95,8 @@ DosResult PrinterWrite(Dos& dos, std::span<const uint8_t> bytes);
 DosResult PrinterWrite(Dos& dos, std::string_view bytes);
 
 // What main owns: the backends chosen from the environment (DOS_KEYS, DOS_SCREEN,
-// DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1) and the Dos that uses them.
+// DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1, DOS_FLUSH) and the Dos that
+// uses them.
 struct Platform {
   Dos dos;
   std::unique_ptr<Display> display;
@@ -99,6 +104,7 @@ struct Platform {
   std::unique_ptr<Clock> clock;
   std::unique_ptr<Speaker> speaker;
   std::unique_ptr<FileSystem> files;
+  std::unique_ptr<RollbackFileSystem> rollback;  // over `files`; what the programs use
   std::unique_ptr<Printer> printer;
   std::string screenDumpPath;  // DOS_SCREEN
 };
@@ -107,5 +113,14 @@ struct Platform {
 // writes DOS_SCREEN and returns the exit status. A setting that cannot be used is
 // reported on standard error with status 2.
 int RunProgram(const std::function<void(Dos&)>& program);
+
+// The file layers of a program without a screen (line programs, tools): the POSIX
+// backend for the working directory and DOS_DRIVE_X, flushing as DOS_FLUSH says, and
+// the rollback layer over it, installed into `dos`. Empty message: the settings are good.
+struct HostFiles {
+  std::unique_ptr<PosixFileSystem> posix;
+  std::unique_ptr<RollbackFileSystem> rollback;
+};
+std::string SetUpHostFiles(Dos& dos, HostFiles& files);
 
 }  // namespace tf

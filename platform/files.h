@@ -24,6 +24,7 @@ enum DosCode : int {
   DosReadPastEnd = 100,
   DosDiskWriteError = 101,
   DosFileNotOpen = 103,
+  DosLockViolation = 33,
 };
 
 // Critical error codes as DOS passes them to the handler (low byte of DI).
@@ -61,6 +62,11 @@ struct FileHandle {
 
 enum class OpenMode { ReadOnly, ReadWrite };
 
+// Whole-file locks of the open file description (F_OFD_SETLK): a shared lock beside
+// other shared ones, an exclusive one alone; Unlock gives it up. The kernel drops a
+// lock when its description closes, so a killed program leaves none behind.
+enum class FileLock { Shared, Exclusive, Unlock };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -79,6 +85,12 @@ class FileSystem {
   virtual DosResult DiskFree(char driveLetter, uint64_t& bytes) = 0;
   virtual char CurrentDrive() = 0;
   virtual bool IsDirectory(std::string_view name) = 0;
+  // Flushes the file's data to the disk; SyncFolder does the same for the directory
+  // that holds `name` (so that a file created or removed there stays so).
+  virtual DosResult Sync(FileHandle& h) = 0;
+  virtual DosResult SyncFolder(std::string_view name) = 0;
+  // Never waits: a lock held by another description gives DosLockViolation.
+  virtual DosResult Lock(FileHandle& h, FileLock kind) = 0;
 };
 
 // The real backend: POSIX calls, one errno mapper.
@@ -98,12 +110,19 @@ class PosixFileSystem : public FileSystem {
   DosResult DiskFree(char driveLetter, uint64_t& bytes) override;
   char CurrentDrive() override;
   bool IsDirectory(std::string_view name) override;
+  DosResult Sync(FileHandle& h) override;
+  DosResult SyncFolder(std::string_view name) override;
+  DosResult Lock(FileHandle& h, FileLock kind) override;
   const DriveMap& drives() const { return drives_; }
+  // DOS_FLUSH=off: Sync and SyncFolder return at once (faster; a killed program
+  // still loses nothing, a power cut may).
+  void SetFlushing(bool on) { flushing_ = on; }
   // Maps (or remaps) a drive letter to a host directory; tests add drives with it.
   void SetDriveRoot(char letter, std::string hostDirectory) { drives_.roots[letter] = std::move(hostDirectory); }
 
  private:
   DriveMap drives_;
+  bool flushing_ = true;
 };
 
 // A wrapper that injects faults and counts transfers, for tests and benchmarks.
@@ -116,7 +135,13 @@ class FaultInjectingFileSystem : public FileSystem {
   // with the result; a result with critical >= 0 keeps failing until `times` runs out.
   void FailNth(Op op, std::string fileName, int n, DosResult result, int times = 1);
   void SetDiskFree(std::optional<uint64_t> bytes) { diskFree_ = bytes; }
-  struct Counts { uint64_t reads = 0, writes = 0, bytesRead = 0, bytesWritten = 0; };
+  // A crash at the k-th change (write, truncate, create, rename or delete on any file,
+  // counted from now): a write keeps only its first `tornBytes` bytes (none when
+  // negative), then the disk takes no further change and, with kill set, the process
+  // dies of SIGKILL; otherwise SimulatedCrash is thrown.
+  void StopAtChange(uint64_t k, long tornBytes = -1, bool kill = false);
+  uint64_t ChangeCount() const { return changes_; }
+  struct Counts { uint64_t reads = 0, writes = 0, bytesRead = 0, bytesWritten = 0, syncs = 0; };
   Counts CountsFor(std::string_view fileName) const;  // case-blind last component
   Counts TotalCounts() const { return total_; }
   void ResetCounts();
@@ -134,16 +159,28 @@ class FaultInjectingFileSystem : public FileSystem {
   DosResult DiskFree(char driveLetter, uint64_t& bytes) override;
   char CurrentDrive() override { return inner_.CurrentDrive(); }
   bool IsDirectory(std::string_view name) override { return inner_.IsDirectory(name); }
+  DosResult Sync(FileHandle& h) override;
+  DosResult SyncFolder(std::string_view name) override;
+  DosResult Lock(FileHandle& h, FileLock kind) override { return inner_.Lock(h, kind); }
 
  private:
   struct Fault { Op op; std::string file; int countdown; DosResult result; int times; };
   bool TakeFault(Op op, std::string_view name, DosResult& result);
+  // Counts a change; false when the disk no longer takes it (after a stop).
+  bool ChangeReachesDisk();
+  [[noreturn]] void Stop();
+  uint64_t changes_ = 0, stopAt_ = 0;
+  long tornBytes_ = -1;
+  bool killAtStop_ = false, stopped_ = false;
   FileSystem& inner_;
   std::vector<Fault> faults_;
   std::optional<uint64_t> diskFree_;
   std::map<std::string, Counts> counts_;
   Counts total_;
 };
+
+// Thrown by a FaultInjectingFileSystem at the change it was told to stop at.
+struct SimulatedCrash {};
 
 // Last path component, upper-cased (the key fault injection and counts use).
 std::string FileKey(std::string_view name);

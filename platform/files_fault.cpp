@@ -1,4 +1,6 @@
 // Fault injection and transfer counts over another file system.
+#include <algorithm>
+#include <csignal>
 #include <cctype>
 
 #include "platform/files.h"
@@ -46,6 +48,26 @@ bool FaultInjectingFileSystem::TakeFault(Op op, std::string_view name, DosResult
   return failed;
 }
 
+void FaultInjectingFileSystem::StopAtChange(uint64_t k, long tornBytes, bool kill) {
+  changes_ = 0;
+  stopAt_ = k;
+  tornBytes_ = tornBytes;
+  killAtStop_ = kill;
+  stopped_ = false;
+}
+
+bool FaultInjectingFileSystem::ChangeReachesDisk() {
+  if (stopped_) return false;
+  ++changes_;
+  return stopAt_ == 0 || changes_ < stopAt_;
+}
+
+void FaultInjectingFileSystem::Stop() {
+  stopped_ = true;
+  if (killAtStop_) ::raise(SIGKILL);
+  throw SimulatedCrash{};
+}
+
 void FaultInjectingFileSystem::ResetCounts() {
   counts_.clear();
   total_ = Counts{};
@@ -69,6 +91,8 @@ DosResult FaultInjectingFileSystem::Open(std::string_view name, OpenMode mode, F
 DosResult FaultInjectingFileSystem::Create(std::string_view name, FileHandle& h) {
   DosResult fault;
   if (TakeFault(Op::Create, name, fault)) return fault;
+  if (stopped_) return inner_.Open(name, OpenMode::ReadWrite, h);
+  if (!ChangeReachesDisk()) Stop();
   return inner_.Create(name, h);
 }
 
@@ -89,6 +113,14 @@ DosResult FaultInjectingFileSystem::Write(FileHandle& h, uint64_t offset, std::s
   put = 0;
   DosResult fault;
   if (TakeFault(Op::Write, h.name, fault)) return fault;
+  if (stopped_) {
+    put = bytes.size();
+    return {};
+  }
+  if (!ChangeReachesDisk()) {
+    if (tornBytes_ > 0) inner_.Write(h, offset, bytes.first(std::min(bytes.size(), size_t(tornBytes_))), put);
+    Stop();
+  }
   DosResult r = inner_.Write(h, offset, bytes, put);
   for (Counts* c : {&counts_[FileKey(h.name)], &total_}) {
     ++c->writes;
@@ -99,7 +131,23 @@ DosResult FaultInjectingFileSystem::Write(FileHandle& h, uint64_t offset, std::s
 
 DosResult FaultInjectingFileSystem::Size(FileHandle& h, uint64_t& size) { return inner_.Size(h, size); }
 
-DosResult FaultInjectingFileSystem::Truncate(FileHandle& h, uint64_t size) { return inner_.Truncate(h, size); }
+DosResult FaultInjectingFileSystem::Truncate(FileHandle& h, uint64_t size) {
+  if (stopped_) return {};
+  if (!ChangeReachesDisk()) Stop();
+  return inner_.Truncate(h, size);
+}
+
+DosResult FaultInjectingFileSystem::Sync(FileHandle& h) {
+  for (Counts* c : {&counts_[FileKey(h.name)], &total_}) ++c->syncs;
+  if (stopped_) return {};
+  return inner_.Sync(h);
+}
+
+DosResult FaultInjectingFileSystem::SyncFolder(std::string_view name) {
+  ++total_.syncs;
+  if (stopped_) return {};
+  return inner_.SyncFolder(name);
+}
 
 DosResult FaultInjectingFileSystem::Close(FileHandle& h) {
   DosResult fault;
@@ -111,10 +159,16 @@ DosResult FaultInjectingFileSystem::Close(FileHandle& h) {
 }
 
 DosResult FaultInjectingFileSystem::Rename(std::string_view from, std::string_view to) {
+  if (stopped_) return {};
+  if (!ChangeReachesDisk()) Stop();
   return inner_.Rename(from, to);
 }
 
-DosResult FaultInjectingFileSystem::Delete(std::string_view name) { return inner_.Delete(name); }
+DosResult FaultInjectingFileSystem::Delete(std::string_view name) {
+  if (stopped_) return {};
+  if (!ChangeReachesDisk()) Stop();
+  return inner_.Delete(name);
+}
 
 DosResult FaultInjectingFileSystem::DiskFree(char driveLetter, uint64_t& bytes) {
   if (diskFree_) {

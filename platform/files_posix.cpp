@@ -328,6 +328,50 @@ DosResult PosixFileSystem::DiskFree(char driveLetter, uint64_t& bytes) {
 
 char PosixFileSystem::CurrentDrive() { return drives_.defaultDrive; }
 
+DosResult PosixFileSystem::Sync(FileHandle& h) {
+  if (!h.isOpen()) return Code(DosFileNotOpen);
+  if (!flushing_) return {};
+  while (::fsync(h.fd) != 0) {
+    if (errno != EINTR) return FromErrno(errno, true);
+  }
+  return {};
+}
+
+DosResult PosixFileSystem::SyncFolder(std::string_view name) {
+  if (!flushing_) return {};
+  std::string path;
+  DosResult r = Resolve(name, path);
+  if (!r.ok()) return r;
+  const std::string dir = IsDirectoryPath(path) ? path : Parent(path);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, false);
+  int rc = 0;
+  while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
+  }
+  const int err = errno;
+  ::close(fd);
+  // Some file systems cannot flush a directory; their entries are then as safe as
+  // they can be made.
+  if (rc != 0 && err != EINVAL && err != EROFS) return FromErrno(err, true);
+  return {};
+}
+
+DosResult PosixFileSystem::Lock(FileHandle& h, FileLock kind) {
+  if (!h.isOpen()) return Code(DosFileNotOpen);
+  struct flock lock {};
+  lock.l_type = kind == FileLock::Shared ? F_RDLCK : kind == FileLock::Exclusive ? F_WRLCK : F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however far it grows
+  while (::fcntl(h.fd, F_OFD_SETLK, &lock) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err == EAGAIN || err == EACCES) return Code(DosLockViolation);
+    return FromErrno(err, kind != FileLock::Shared);
+  }
+  return {};
+}
+
 bool PosixFileSystem::IsDirectory(std::string_view name) {
   std::string path;
   return Resolve(name, path).ok() && IsDirectoryPath(path);

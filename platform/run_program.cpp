@@ -105,13 +105,17 @@ bool ChooseKeysAndDisplay(Platform& p, bool mono, bool soundOff, std::string& er
 
 bool BuildPlatform(Platform& p, std::string& error) {
   std::string cwd = WorkingDirectory();
-  bool mono = false, soundOff = false;
+  bool mono = false, soundOff = false, flushOff = false;
   if (!ChooseClock(p, error) || !ChooseOnOff("DOS_DISPLAY", {"mono"}, {"colour", "color"}, mono, error) ||
-      !ChooseOnOff("DOS_SOUND", {"off"}, {"on"}, soundOff, error)) {
+      !ChooseOnOff("DOS_SOUND", {"off"}, {"on"}, soundOff, error) ||
+      !ChooseOnOff("DOS_FLUSH", {"off"}, {"on"}, flushOff, error)) {
     return false;
   }
   p.screenDumpPath = Setting("DOS_SCREEN");
-  p.files = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
+  auto posix = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
+  posix->SetFlushing(!flushOff);
+  p.rollback = std::make_unique<RollbackFileSystem>(*posix);
+  p.files = std::move(posix);
   p.printer = MakePrinterFromSetting(Setting("DOS_LPT1"), cwd);
   // The terminal is taken over last, once every other setting is known to be good.
   if (!ChooseKeysAndDisplay(p, mono, soundOff, error)) return false;
@@ -119,7 +123,8 @@ bool BuildPlatform(Platform& p, std::string& error) {
   p.dos.keyboard = p.keyboard.get();
   p.dos.clock = p.clock.get();
   p.dos.speaker = p.speaker.get();
-  p.dos.files = p.files.get();
+  p.dos.files = p.rollback.get();
+  p.dos.rollback = p.rollback.get();
   p.dos.printer = p.printer.get();
   return true;
 }
@@ -136,6 +141,18 @@ void RestoreTerminal(Platform& p) {
 }
 
 }  // namespace
+
+std::string SetUpHostFiles(Dos& dos, HostFiles& files) {
+  bool flushOff = false;
+  std::string error;
+  if (!ChooseOnOff("DOS_FLUSH", {"off"}, {"on"}, flushOff, error)) return error;
+  files.posix = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(WorkingDirectory()));
+  files.posix->SetFlushing(!flushOff);
+  files.rollback = std::make_unique<RollbackFileSystem>(*files.posix);
+  dos.files = files.rollback.get();
+  dos.rollback = files.rollback.get();
+  return {};
+}
 
 int RunProgram(const std::function<void(Dos&)>& program) {
   Platform p;

@@ -17,7 +17,8 @@ namespace {
 
 void CreateControlFile(Ledger& l) {
   LedgerFiles& f = l.files;
-  const DosResult created = DosCreate(l.con.dos, f.controlFileName, f.controlFile);
+  DosResult created = HoldNewDataFiles(l);
+  if (created.ok()) created = DosCreate(l.con.dos, f.controlFileName, f.controlFile);
   if (!created.ok()) {
     WriteAt(l.con, "CREATE -- IORESULT = " + IntToText(created.code), 28, 21);
     CannotCreate(l, f.controlFileName);

@@ -48,6 +48,7 @@ void RunStartup(Dos& dos) {
   if (con.fieldStep == FieldEscape) EndProgram(0);
 
   SetDataFileNames(l.files, AskDataDrive(l, "On which drive do you want your data files? "));
+  HoldDataFiles(l);
   if (DataFilesExist(l)) {
     ReadExistingControlRecord(l);
     if (l.control.lastTransactionNumber != 0) RefuseToRun(con);

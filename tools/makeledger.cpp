@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
   dos.keyboard = &keyboard;
   dos.clock = &clock;
   dos.speaker = &speaker;
-  dos.files = &files;
+  tf::RollbackFileSystem rollback(files);
+  dos.files = &rollback;
+  dos.rollback = &rollback;
   dos.printer = &printer;
   tf::SampleLedgerSummary s;
   try {

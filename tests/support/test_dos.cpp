@@ -74,11 +74,13 @@ TestDos::TestDos(bool monochrome)
   drives.roots['C'] = driveC.path();
   posix = std::make_unique<PosixFileSystem>(drives);
   files = std::make_unique<FaultInjectingFileSystem>(*posix);
+  rollback = std::make_unique<RollbackFileSystem>(*files);
   dos.display = &display;
   dos.keyboard = &keyboard;
   dos.clock = &clock;
   dos.speaker = &speaker;
-  dos.files = files.get();
+  dos.files = rollback.get();
+  dos.rollback = rollback.get();
   dos.printer = &printer;
 }
 

@@ -38,6 +38,7 @@ struct TestDos {
   RecordingSpeaker speaker;
   std::unique_ptr<PosixFileSystem> posix;
   std::unique_ptr<FaultInjectingFileSystem> files;
+  std::unique_ptr<RollbackFileSystem> rollback;  // over `files`, what dos.files is
   MemoryPrinter printer;
   Dos dos;
 

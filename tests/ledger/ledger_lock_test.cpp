@@ -1,0 +1,255 @@
+// One program at a time on a ledger: a second TFD, TFDSTART or reader beside a
+// program that holds the data files is refused with its message and touches nothing;
+// a killed holder leaves no lock behind; two runs at once never lose a posting.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "ledger/data_files.h"
+#include "startup/tfdstart.h"
+#include "tests/ledger/posting_test_fixture.h"
+
+namespace tf {
+namespace {
+
+std::string BinDir() {
+  const char* dir = std::getenv("TF_BIN_DIR");
+  return dir ? dir : "build/bin";
+}
+
+// Every file of a folder, by name, with its bytes.
+std::map<std::string, std::string> FolderBytes(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD", "CONFIG.TFD"}) {
+    if (HostFileExists(dir.File(name))) files[name] = ReadHostFile(dir.File(name));
+  }
+  return files;
+}
+
+// A real program of the suite on a folder, its keys arriving on a pipe that stays open,
+// so that it waits at its next key as a user would.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::string& dir, const std::string& keys) : dir_(dir) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[0], STDIN_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      const std::string path = BinDir() + "/" + program;
+      ::setenv("DOS_CLOCK", "1989-07-20T09:30:00", 1);
+      ::setenv("DOS_SCREEN", "held-screen.txt", 1);
+      ::unsetenv("DOS_KEYS");
+      ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[0]);
+    keys_ = fds[1];
+    if (::write(keys_, keys.data(), keys.size()) != ssize_t(keys.size())) ADD_FAILURE() << "keys not sent";
+  }
+  ~RunningProgram() { Kill(); }
+
+  // Waits until the program holds the ledger whose SCR.TFD is given. The test only
+  // asks (F_OFD_GETLK), so as not to be the lock that the program runs into.
+  bool WaitUntilHolding(const std::string& scr) {
+    for (int i = 0; i < 500; ++i) {
+      const int fd = ::open(scr.c_str(), O_RDONLY | O_CLOEXEC);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const bool held = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+      if (fd >= 0) ::close(fd);
+      if (held) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << ReadHostFile(dir_ + "/held-screen.txt");
+    return false;
+  }
+  // The end of its keys, which it takes as a hang-up; its exit status.
+  int HangUp() {
+    if (keys_ >= 0) ::close(keys_);
+    keys_ = -1;
+    return Wait();
+  }
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    if (keys_ >= 0) ::close(keys_);
+    keys_ = -1;
+    Wait();
+  }
+
+ private:
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string dir_;
+  pid_t pid_ = -1;
+  int keys_ = -1;
+};
+
+// Title, drive C, the processing date as it stands: the program waits at the main menu.
+constexpr const char* TfdToMenu = " \n\n";
+// Title, drive C: TFDSTART waits at its menu.
+constexpr const char* TfdstartToMenu = " \n";
+
+std::string InUseRow() { return ScreenLine({{9, "DATA FILES IN USE ON DRIVE C"}}); }
+
+class LedgerLock : public ::testing::Test {
+ protected:
+  LedgerFixture f;
+  std::string Scr() const { return f.File("SCR.TFD"); }
+  int RunTfdWith(LedgerFixture& on, std::string_view keys) {
+    on.t.Keys(keys);
+    return RunToEnd(on.t.dos, [&] { RunTfd(on.t.dos); });
+  }
+  void ExpectRefusedScreen(const TestDos& t) {
+    EXPECT_EQ(t.RowText(7), InUseRow()) << t.ScreenText();
+    EXPECT_EQ(t.RowText(9), ScreenLine({{9, "Another program or station is working with them.  Run this"}}));
+    EXPECT_EQ(t.RowText(10), ScreenLine({{9, "program again when that one has ended."}}));
+    ASSERT_FALSE(t.speaker.tones.empty());
+    EXPECT_EQ(t.speaker.tones.back().frequency, 456);  // the error beep
+  }
+};
+
+TEST_F(LedgerLock, ASecondTfdIsRefusedAndTouchesNothingThenRunsOnceTheFirstHasEnded) {
+  RunningProgram first("tfd", f.t.driveC.path(), TfdToMenu);
+  ASSERT_TRUE(first.WaitUntilHolding(Scr()));
+  const auto before = FolderBytes(f.t.driveC);
+
+  EXPECT_EQ(RunTfdWith(f, " {ENTER}{ENTER}"), 0);
+  ExpectRefusedScreen(f.t);
+  EXPECT_EQ(FolderBytes(f.t.driveC), before);  // not even CONFIG.TFD was rewritten
+
+  EXPECT_EQ(first.HangUp(), 0);
+  LedgerFixture& again = f;
+  again.t.speaker.tones.clear();
+  EXPECT_EQ(RunTfdWith(again, " {ENTER}{ENTER}"), 0);
+  EXPECT_NE(again.t.ScreenText().find("MAIN MENU"), std::string::npos) << again.t.ScreenText();
+}
+
+TEST_F(LedgerLock, AKilledTfdLeavesALedgerTheNextOneOpensAtOnce) {
+  RunningProgram first("tfd", f.t.driveC.path(), TfdToMenu);
+  ASSERT_TRUE(first.WaitUntilHolding(Scr()));
+  first.Kill();
+  HeldLock lock;
+  bool undone = true;
+  EXPECT_EQ(TakeDataFiles(f.t.dos, Scr(), FileLock::Exclusive, lock, undone), DataAccess::Granted);
+  EXPECT_FALSE(undone);
+  lock.Release();
+  EXPECT_EQ(RunTfdWith(f, " {ENTER}{ENTER}"), 0);
+  EXPECT_NE(f.t.ScreenText().find("MAIN MENU"), std::string::npos) << f.t.ScreenText();
+}
+
+TEST_F(LedgerLock, TfdAndTfdstartRefuseEachOther) {
+  {
+    RunningProgram tfd("tfd", f.t.driveC.path(), TfdToMenu);
+    ASSERT_TRUE(tfd.WaitUntilHolding(Scr()));
+    const auto before = FolderBytes(f.t.driveC);
+    f.t.Keys(" {ENTER}");
+    EXPECT_EQ(RunToEnd(f.t.dos, [&] { RunStartup(f.t.dos); }), 0);
+    ExpectRefusedScreen(f.t);
+    EXPECT_EQ(FolderBytes(f.t.driveC), before);
+  }
+  LedgerFixture g;
+  RunningProgram tfdstart("tfdstart", g.t.driveC.path(), TfdstartToMenu);
+  ASSERT_TRUE(tfdstart.WaitUntilHolding(g.File("SCR.TFD")));
+  const auto before = FolderBytes(g.t.driveC);
+  EXPECT_EQ(RunTfdWith(g, " {ENTER}{ENTER}"), 0);
+  ExpectRefusedScreen(g.t);
+  EXPECT_EQ(FolderBytes(g.t.driveC), before);
+}
+
+TEST_F(LedgerLock, ReadersRunBesideReadersButNotBesideAWriter) {
+  LedgerSession reader(f.t.dos), other(f.t.dos);
+  bool undone = false;
+  ASSERT_EQ(OpenLedgerForReading(reader.ledger, undone), DataAccess::Granted);
+  EXPECT_EQ(OpenLedgerForReading(other.ledger, undone), DataAccess::Granted);
+  EXPECT_EQ(RunTfdWith(f, " {ENTER}{ENTER}"), 0);  // a writer beside readers is refused
+  ExpectRefusedScreen(f.t);
+  reader.ledger.files.dataLock.Release();
+  other.ledger.files.dataLock.Release();
+
+  RunningProgram tfd("tfd", f.t.driveC.path(), TfdToMenu);
+  ASSERT_TRUE(tfd.WaitUntilHolding(Scr()));
+  LedgerSession late(f.t.dos);
+  EXPECT_EQ(OpenLedgerForReading(late.ledger, undone), DataAccess::InUse);
+  EXPECT_EQ(DataFilesInUseText(late.ledger), "DATA FILES IN USE ON DRIVE C");
+
+  // JRNLINFO on the live journal says so, reads nothing and ends with status 0.
+  f.WriteJournal({JournalLine(1, "400000", "", 1, "one")});
+  const std::string command = "cd '" + f.t.driveC.path() + "' && '" + BinDir() + "/jrnlinfo' TRANJRNL.TFD > out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string out = ReadHostFile(f.File("out.txt"));
+  EXPECT_NE(out.find("TRANJRNL.TFD IS IN USE BY ANOTHER PROGRAM OR STATION."), std::string::npos) << out;
+  EXPECT_EQ(out.find("records"), std::string::npos) << out;
+}
+
+// 300 one-line postings of 1.00 from rent (D) to cash (D), then back to the menu.
+std::string ThreeHundredPostings() {
+  std::string keys = " {ENTER}{ENTER}1{ENTER}1{ENTER}";
+  for (int i = 1; i <= 300; ++i) {
+    keys += "610101{ENTER}1{ENTER}{ENTER}100000{ENTER}1{ENTER}{ENTER}m{ENTER}y";
+    keys += i < 300 ? "y" : "n";
+  }
+  return keys + "{ESC}{ESC}y";
+}
+
+TEST_F(LedgerLock, TwoRunsStartedTogetherKeepEveryAcceptedPosting) {
+  f.AddAccount("100000", "Cash in bank");
+  f.AddAccount("610101", "Rent", Real6(300.0), Real6(1200.0), Real6(100.0));
+  const std::string dir = f.t.driveC.path();
+  WriteHostFile(dir + "/keys.txt", ThreeHundredPostings());
+  auto start = [&](const std::string& screen) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      ::setenv("DOS_KEYS", "keys.txt", 1);
+      ::setenv("DOS_SCREEN", screen.c_str(), 1);
+      ::setenv("DOS_CLOCK", "1989-07-20T09:30:00", 1);
+      ::setenv("DOS_FLUSH", "off", 1);
+      const std::string path = BinDir() + "/tfd";
+      ::execl(path.c_str(), "tfd", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  };
+  const pid_t a = start("a.txt"), b = start("b.txt");
+  int accepted = 0;
+  for (auto [pid, screen] : {std::pair{a, "a.txt"}, std::pair{b, "b.txt"}}) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = ReadHostFile(dir + "/" + screen);
+    const bool refused = text.find("DATA FILES IN USE ON DRIVE C") != std::string::npos;
+    if (!refused) EXPECT_NE(text.find("Thank you for using the Tallyfold program."), std::string::npos) << text;
+    accepted += refused ? 0 : 1;
+  }
+  ASSERT_GE(accepted, 1);
+  const int postings = 300 * accepted;
+  const ControlRecord control = f.ReadControl();
+  EXPECT_EQ(control.journalEntriesUsed, postings);
+  EXPECT_EQ(control.lastTransactionNumber, postings);
+  const std::vector<JournalRecord> journal = f.ReadJournal();
+  ASSERT_EQ(journal.size(), size_t(postings));
+  for (int i = 0; i < postings; ++i) EXPECT_EQ(journal[size_t(i)].transactionNumber, i + 1);
+  EXPECT_DOUBLE_EQ(f.ReadAccount("610101").yearToDateBalance.value(), 300.0 + postings);
+  EXPECT_DOUBLE_EQ(f.ReadAccount("100000").yearToDateBalance.value(), -double(postings));
+}
+
+}  // namespace
+}  // namespace tf
