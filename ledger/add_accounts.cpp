@@ -1,5 +1,6 @@
 // Main-menu choice 5: adding ledger accounts, one form after another.
 #include "ledger/account_screen.h"
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 
 namespace tf {
@@ -42,15 +43,20 @@ bool AddOneAccount(Ledger& l) {
   if (save != 1) return false;
   LedgerFiles& f = l.files;
   const AccountBytes bytes = EncodeAccountRecord(a);
+  // The record, the index pages, both headers and SCR.TFD's count: all or none.
+  BookChange change(l);
   AddRecord(l.store, f.ledger, l.accountRecordNumber, bytes);
   AddKey(l.store, f.index, l.accountRecordNumber, a.accountNumber);
   if (!l.store.storeOK) {
     // The number was free when it was entered; an index that says otherwise is damaged,
     // and the record must not stay behind without a key.
     DeleteRecord(l.store, f.ledger, l.accountRecordNumber);
+    change.Commit();
     return false;
   }
   l.control.accountsUsed = int16_t(UsedRecordCount(f.ledger));
+  WriteControlRecord(l);
+  change.Commit();
   return true;
 }
 
@@ -79,13 +85,10 @@ void AddAccounts(Ledger& l) {
   WriteAt(c, "ADD A NEW LEDGER ACCOUNT", 29, 2);
   WriteAt(c, "Press ESC to cancel without saving the information.", 9, 4);
   DrawAccountLabels(l);
-  bool changed = false;
   bool another = RoomForAnotherAccount(l, false);
   while (another) {
     if (AddOneAccount(l)) {
       WriteAt(c, "SAVED", 9, 23);
-      changed = true;
-      l.controlUnsaved = true;  // a hang-up from here on still writes the new count
     } else {
       WriteAt(c, "NOT SAVED", 9, 23);
     }
@@ -96,7 +99,6 @@ void AddAccounts(Ledger& l) {
     ClearLineFrom(c, 9, 24);
     ClearLineFrom(c, 9, 23);
   }
-  if (changed) WriteControlRecord(l);
   CloseAccountFiles(l);
   c.fieldStep = 1;
 }

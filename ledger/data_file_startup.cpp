@@ -1,4 +1,5 @@
 #include "console/dates.h"
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 
 namespace tf {
@@ -92,7 +93,7 @@ void StartUpDataFiles(Ledger& l) {
 
   ShowSystemDates(l);
   EnterProcessingDate(l);
-  WriteControlRecord(l);
+  SaveControlRecord(l);
   DosClose(c.dos, f.controlFile);
   f.accountFilesOpen = false;
   c.fieldStep = 1;

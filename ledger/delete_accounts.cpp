@@ -1,5 +1,6 @@
 // Main-menu choice 6: deleting ledger accounts whose balances are zero.
 #include "ledger/account_screen.h"
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 
 namespace tf {
@@ -48,14 +49,23 @@ bool OfferDeletion(Ledger& l) {
     return false;
   }
   int32_t ref = 0;
-  DeleteKey(l.store, l.files.index, ref, l.accountKey);
-  if (!l.store.storeOK) {
+  bool deleted = false;
+  {
+    // The key, the index pages, the freed record, both headers and SCR.TFD's count.
+    BookChange change(l);
+    DeleteKey(l.store, l.files.index, ref, l.accountKey);
+    deleted = l.store.storeOK;
+    if (deleted) {
+      DeleteRecord(l.store, l.files.ledger, ref);
+      l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
+      WriteControlRecord(l);
+    }
+    change.Commit();
+  }
+  if (!deleted) {
     ShowError(c, "ACCOUNT NUMBER NOT FOUND");
     return false;
   }
-  DeleteRecord(l.store, l.files.ledger, ref);
-  l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
-  l.controlUnsaved = true;  // a hang-up from here on still writes the new count
   WriteAt(c, "DELETED", 9, 23);
   return true;
 }
@@ -72,7 +82,6 @@ void ShowNumberPrompt(Console& c) {
 void DeleteAccounts(Ledger& l) {
   Console& c = l.con;
   OpenAccountFiles(l);
-  bool changed = false;
   uint8_t another = 1;
   while (another != 0) {
     ShowNumberPrompt(c);
@@ -83,11 +92,10 @@ void DeleteAccounts(Ledger& l) {
     WriteAt(c, "DELETE A LEDGER ACCOUNT", 29, 2);
     DrawAccountLabels(l);
     ShowAccount(l);
-    if (OfferDeletion(l)) changed = true;
+    OfferDeletion(l);
     WriteAt(c, "Do you wish to delete another ledger account?  (Y/N)", 9, 24);
     AskYesNo(c, another, 62, 24);
   }
-  if (changed) WriteControlRecord(l);
   CloseAccountFiles(l);
   c.fieldStep = 1;
 }

@@ -119,7 +119,6 @@ void EnterTransactions(Ledger& l, int mode, int32_t fixedRecordNumber) {
   e.mode = mode;
   e.fixedRecordNumber = fixedRecordNumber;
   DrawEntryScreen(c);
-  e.somethingPosted = false;
   do {
     StartTransaction(l, e);
     if (mode != GeneralJournalMode) LoadFixedLine(l, e);
@@ -127,7 +126,6 @@ void EnterTransactions(Ledger& l, int mode, int32_t fixedRecordNumber) {
     RunEntryFields(l, e);
     FinishTransaction(l, e);
   } while (e.postMore);
-  if (e.somethingPosted) WriteControlRecord(l);
   c.fieldStep = 1;
 }
 

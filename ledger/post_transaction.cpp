@@ -2,6 +2,7 @@
 // and the counters of the ControlRecord.
 #include <algorithm>
 
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
 
@@ -16,15 +17,6 @@ int UsedLines(const TransactionEntry& e, int first) {
   int used = 0;
   for (int n = first; n < first + LinesPerColumn; ++n) used += Line(e, n).accountNumber.empty() ? 0 : 1;
   return used;
-}
-
-// Before the program ends in the middle of a posting: the transactions posted
-// earlier in this mode reach SCR.TFD, the lines of this one are not counted (they
-// will be written over), and the files are closed.
-void AbandonPosting(Ledger& l, const TransactionEntry& e) {
-  l.control.journalEntriesUsed = e.journalEntriesBefore;
-  if (l.controlUnsaved && l.files.controlFile.isOpen()) WriteControlRecord(l);
-  CloseJournal(l);
 }
 
 // Where the fields of a line stand in a stored JournalRecord.
@@ -43,11 +35,8 @@ void AppendJournalLine(Ledger& l, const TransactionEntry& e, const JournalBytes&
     PutCountedText(bytes, MemoAt, 67, e.memo);
   }
   const int code = WritePlainRecord(l.con.dos, l.files.journal, l.files.journalPosition, bytes);
-  if (code != DosOK) {
-    AbandonPosting(l, e);
-    CloseAccountFiles(l);
-    IoErrorFatal(l.con, code, l.files.journalFileName);
-  }
+  // The posting's change is undone on the way out, account records and all.
+  if (code != DosOK) IoErrorFatal(l.con, code, l.files.journalFileName);
   ++l.files.journalPosition;
   ++l.control.journalEntriesUsed;
 }
@@ -76,10 +65,7 @@ void PostLine(Ledger& l, TransactionEntry& e, int n) {
   }
   int32_t recordNumber = 0;
   FindKey(l.store, l.files.index, recordNumber, line.accountNumber);
-  if (!l.store.storeOK) {
-    AbandonPosting(l, e);
-    AccountNotFoundFatal(l, line.accountNumber);
-  }
+  if (!l.store.storeOK) AccountNotFoundFatal(l, line.accountNumber);
   // The record goes back as it was read but for its balances.
   PutReal6(line.stored, YearToDateAt, a.yearToDateBalance);
   PutReal6(line.stored, PeriodBalanceAt, a.periodBalance);
@@ -105,7 +91,8 @@ void PostTransaction(Ledger& l, TransactionEntry& e) {
   }
   if (needed == 0) return;
   WriteAt(l.con, "Posting . . . ", 9, 23);
-  e.journalEntriesBefore = l.control.journalEntriesUsed;
+  // The account records, the journal lines and the counters in SCR.TFD: all or none.
+  BookChange change(l);
   const JournalBytes head = JournalHead(l, e);
   const std::string none;
   if (simple) {
@@ -124,10 +111,10 @@ void PostTransaction(Ledger& l, TransactionEntry& e) {
                         ++written == needed);
     }
   }
-  WriteAt(l.con, "POSTED        ", 9, 23);
   l.control.lastTransactionNumber = e.transactionNumber;
-  e.somethingPosted = true;
-  l.controlUnsaved = true;
+  WriteControlRecord(l);
+  change.Commit();
+  WriteAt(l.con, "POSTED        ", 9, 23);
 }
 
 }  // namespace tf

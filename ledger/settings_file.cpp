@@ -1,5 +1,6 @@
 // CONFIG.TFD and the data-drive question, shared by TFD and TFDSTART.
 #include "console/colours.h"
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 
 namespace tf {
@@ -10,6 +11,7 @@ constexpr const char* ConfigFileName = "CONFIG.TFD";
 
 void ReadConfigFile(Ledger& l) {
   Dos& dos = l.con.dos;
+  PlayBackSettingsFile(l);
   if (!FileExists(dos, ConfigFileName)) return;
   FileHandle h;
   const DosResult opened = DosOpen(dos, ConfigFileName, OpenMode::ReadOnly, h);
@@ -33,7 +35,10 @@ void WriteDriveConfig(Ledger& l) {
   l.config.backgroundColour = l.con.backgroundColour;
   l.config.textColour = l.con.textColour;
   l.config.dataDrive = l.files.dataDrive;
+  // Rewritten in place, it would be left empty by a crash between emptying and writing.
+  BookChange change = BookChange::ForSettingsFile(l);
   if (int code = WriteConfigFile(l.con, l.config); code != 0) IoErrorFatal(l.con, code, ConfigFileName);
+  change.Commit();
 }
 
 char AskDataDrive(Ledger& l, std::string_view question) {

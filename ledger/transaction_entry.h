@@ -32,11 +32,9 @@ struct TransactionEntry {
   int16_t transactionNumber = 0;
   std::string oldAccountNumber;  // of the line being edited, before the edit
   uint8_t postAnswer = 0;
-  bool somethingPosted = false;
   uint8_t postMore = 0;
   int16_t previousField = 1;       // FieldStep at the start of this pass of the field loop
   int32_t fixedRecordNumber = 0;   // modes 2 and 3: the account chosen in the menu
-  int16_t journalEntriesBefore = 0;  // journalEntriesUsed when this posting began
 };
 
 inline EntryLine& Line(TransactionEntry& e, int n) { return e.lines[size_t(n - 1)]; }

@@ -151,6 +151,9 @@ DosResult Undo(FileSystem& fs, const std::string& folder, const LogRecord& r, st
   return {};
 }
 
+PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const std::string& logPath,
+                               const std::string& bytes);
+
 }  // namespace
 
 DosResult FolderOf(FileSystem& files, std::string_view nameInFolder, std::string& hostFolder) {
@@ -166,18 +169,34 @@ DosResult FolderOf(FileSystem& files, std::string_view nameInFolder, std::string
   return {};
 }
 
-PlayBackResult PlayBackRollback(FileSystem& fs, std::string_view nameInFolder) {
+PlayBackResult PlayBackRollback(FileSystem& fs, std::string_view nameInFolder, std::string_view rollbackName) {
   std::string folder;
   if (!FolderOf(fs, nameInFolder, folder).ok()) return PlayBackResult::NothingToDo;
-  const std::string logPath = Join(folder, RollbackFileName);
+  const std::string logPath = Join(folder, std::string(rollbackName));
   FileHandle log;
-  const DosResult opened = fs.Open(logPath, OpenMode::ReadOnly, log);
+  DosResult opened = fs.Open(logPath, OpenMode::ReadWrite, log);
   if (opened.code == DosFileNotFound) return PlayBackResult::NothingToDo;
+  if (!opened.ok()) opened = fs.Open(logPath, OpenMode::ReadOnly, log);
   if (!opened.ok()) return PlayBackResult::Failed;
+  if (fs.Lock(log, FileLock::Exclusive).code == DosLockViolation) {
+    fs.Close(log);
+    return PlayBackResult::NothingToDo;
+  }
   std::string bytes;
   const bool read = ReadWhole(fs, log, bytes);
+  if (!read) {
+    fs.Close(log);
+    return PlayBackResult::Failed;
+  }
+  const PlayBackResult result = PlayBackRecords(fs, folder, logPath, bytes);
   fs.Close(log);
-  if (!read) return PlayBackResult::Failed;
+  return result;
+}
+
+namespace {
+
+PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const std::string& logPath,
+                               const std::string& bytes) {
   const std::vector<LogRecord> records = ParseLog(bytes);
   std::set<std::string> synced;
   for (auto r = records.rbegin(); r != records.rend(); ++r) {
@@ -188,6 +207,8 @@ PlayBackResult PlayBackRollback(FileSystem& fs, std::string_view nameInFolder) {
   fs.SyncFolder(folder);
   return records.empty() ? PlayBackResult::NothingToDo : PlayBackResult::Undone;
 }
+
+}  // namespace
 
 RollbackFileSystem::~RollbackFileSystem() {
   if (log_.isOpen()) inner_.Close(log_);
@@ -203,7 +224,7 @@ void RollbackFileSystem::Reset() {
   touched_.clear();
 }
 
-DosResult RollbackFileSystem::Begin(std::string_view nameInFolder) {
+DosResult RollbackFileSystem::Begin(std::string_view nameInFolder, std::string_view rollbackName) {
   if (depth_ > 0) {
     ++depth_;
     return {};
@@ -211,7 +232,8 @@ DosResult RollbackFileSystem::Begin(std::string_view nameInFolder) {
   Reset();
   DosResult r = FolderOf(inner_, nameInFolder, folderHost_);
   if (!r.ok()) return r;
-  logPath_ = Join(folderHost_, RollbackFileName);
+  rollbackName_ = std::string(rollbackName);
+  logPath_ = Join(folderHost_, rollbackName_);
   depth_ = 1;
   return {};
 }
@@ -229,6 +251,8 @@ DosResult RollbackFileSystem::Record(const std::string& records) {
   DosResult r;
   if (!log_.isOpen()) {
     r = inner_.Create(logPath_, log_);
+    // Held while the change lasts, so that no other program plays it back meanwhile.
+    if (r.ok()) inner_.Lock(log_, FileLock::Exclusive);
     if (r.ok()) r = WriteAll(inner_, log_, 0, std::string_view(Magic, sizeof Magic));
     if (r.ok()) logSize_ = sizeof Magic;
   }
@@ -433,7 +457,7 @@ DosResult RollbackFileSystem::Abandon() {
   const bool logged = log_.isOpen();
   Reset();
   if (!logged) return {};
-  return PlayBackRollback(inner_, logPath_) == PlayBackResult::Failed ? DosResult{DosDiskWriteError, -1}
+  return PlayBackRollback(inner_, logPath_, rollbackName_) == PlayBackResult::Failed ? DosResult{DosDiskWriteError, -1}
                                                                         : DosResult{};
 }
 

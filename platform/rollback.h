@@ -34,7 +34,7 @@ class RollbackFileSystem : public FileSystem {
   // Starts a change whose rollback file goes in the folder of `nameInFolder` (a file's
   // name, "C:SCR.TFD", or a folder's, "C:"). A Begin inside a change only nests: the
   // outer Commit counts.
-  DosResult Begin(std::string_view nameInFolder);
+  DosResult Begin(std::string_view nameInFolder, std::string_view rollbackName = RollbackFileName);
   // Flushes what changed and removes the rollback file. A failure leaves the rollback
   // file in place, and the caller should Abandon.
   DosResult Commit();
@@ -80,6 +80,7 @@ class RollbackFileSystem : public FileSystem {
   FileSystem& inner_;
   int depth_ = 0;
   std::string folderHost_;  // host directory of the rollback file
+  std::string rollbackName_;
   std::string logPath_;
   FileHandle log_;
   uint64_t logSize_ = 0;
@@ -93,7 +94,9 @@ enum class PlayBackResult { NothingToDo, Undone, Failed };
 // Plays back a rollback file left in the folder of `nameInFolder` by a change that did
 // not end, then removes it. Run at start, before the files are used, with the ledger
 // lock held.
-PlayBackResult PlayBackRollback(FileSystem& files, std::string_view nameInFolder);
+// A rollback file that a live change holds (its description locked) is left alone.
+PlayBackResult PlayBackRollback(FileSystem& files, std::string_view nameInFolder,
+                                std::string_view rollbackName = RollbackFileName);
 // The host directory of a name as Begin and PlayBackRollback take it.
 DosResult FolderOf(FileSystem& files, std::string_view nameInFolder, std::string& hostFolder);
 

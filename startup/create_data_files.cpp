@@ -1,5 +1,6 @@
 // A new ledger: the seeded ControlRecord with the user's dates, and the three data
 // files with the clearing account.
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "startup/tfdstart.h"
 
@@ -7,8 +8,6 @@ namespace tf {
 
 namespace {
 
-// Files already made stay as they are; the next run finds the set incomplete and
-// creates everything again.
 [[noreturn]] void CannotCreate(Ledger& l, const std::string& fileName) {
   ShowError(l.con, "CANNOT CREATE " + fileName);
   CloseLedgerFiles(l);
@@ -46,6 +45,9 @@ void WriteNewDataFiles(Ledger& l) {
   Console& c = l.con;
   LedgerFiles& f = l.files;
   WriteAt(c, "CREATING FILES ... ", 17, 18);
+  // The three files are made as one change: a failure or a crash part way leaves the
+  // drive as it was, files that were there before included.
+  BookChange change(l);
   CreateControlFile(l);
   CreateRecordFile(l.store, f.ledger, f.ledgerFileName, int(AccountRecordSize));
   if (!l.store.storeOK) CannotCreate(l, f.ledgerFileName);
@@ -59,6 +61,7 @@ void WriteNewDataFiles(Ledger& l) {
   // SCR.TFD keeps its 0 until the record is next written; every opening recounts.
   l.control.accountsUsed = int16_t(UsedRecordCount(f.ledger));
   CloseLedgerFiles(l);
+  change.Commit();
   c.fieldStep = 1;
 }
 

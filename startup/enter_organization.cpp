@@ -1,4 +1,5 @@
 // The ORGANIZATION INFORMATION screen: name, address and the two tax numbers.
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "startup/tfdstart.h"
 
@@ -48,7 +49,7 @@ void EnterOrganization(Ledger& l) {
   }
   // Cancelled texts must not reach SCR.TFD with a later write of the record either.
   if (c.fieldStep == FieldEscape) l.control = stored;
-  else WriteControlRecord(l);
+  else SaveControlRecord(l);
   CloseControlFile(l);
   c.fieldStep = 1;
 }

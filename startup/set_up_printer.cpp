@@ -1,6 +1,7 @@
 // The SET UP YOUR PRINTER screen: compressed print, its control codes and the form feed.
 #include <array>
 
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "startup/tfdstart.h"
 
@@ -93,7 +94,7 @@ void SetUpPrinter(Ledger& l) {
     else ClearFlagBit(r.printerFlags, FormFeedNewPageBit);
     if (PrinterSettingsChanged(r, kept)) {
       OpenControlFile(l);
-      WriteControlRecord(l);
+      SaveControlRecord(l);
       CloseControlFile(l);
     }
   }

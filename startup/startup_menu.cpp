@@ -1,5 +1,6 @@
 // The STARTUP MENU and the dispatch of its ten entries.
 #include "console/colours.h"
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "startup/tfdstart.h"
 
@@ -37,8 +38,10 @@ int16_t ChooseFromStartupMenu(Console& c) {
 // Menu entry 2: new dates go to a freshly created SCR.TFD.
 void ChangeDates(Ledger& l) {
   if (!EnterDates(l)) return;
+  BookChange change(l);
   RecreateControlFile(l);
   WriteControlRecord(l);
+  change.Commit();
   CloseControlFile(l);
 }
 

@@ -1,6 +1,7 @@
 // The fatal store error: a tone, MORVELT.ERR in the current directory, the framed
-// error window, a key, and the end of the program. Nothing is rolled back: cached
-// pages and headers not yet written are dropped, and the files are let go unwritten.
+// error window, a key, and the end of the program. A change to the books under way is
+// undone; cached pages and headers not yet written are dropped, and the files are let
+// go unwritten.
 #include <string>
 
 #include "platform/dos.h"
@@ -71,25 +72,6 @@ void DrawErrorWindow(Screen& sc, int code, bool fileWritten) {
   WriteAtXY(sc, (textWidth - int(note.size())) / 2 + 1, 4, note);
 }
 
-// Lets the open files go without writing anything more to them.
-void AbandonFiles(Store& s) {
-  for (PageBuffer& p : s.cache) {
-    p.owner = nullptr;
-    p.dirty = false;
-  }
-  for (KeyIndex* x : s.openIndexes) {
-    if (x->file.open) DosClose(s.con.dos, x->file.handle);
-    x->file.open = false;
-    x->pathDepth = 0;
-  }
-  for (RecordFile* f : s.openFiles) {
-    if (f->open) DosClose(s.con.dos, f->handle);
-    f->open = false;
-  }
-  s.openIndexes.clear();
-  s.openFiles.clear();
-}
-
 }  // namespace
 
 void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordNumber) {
@@ -97,10 +79,13 @@ void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordN
   s.fatalErrorActive = true;
   s.storeOK = false;
   s.storeError = int16_t(code);
+  // A change to the books under way is undone before anything else is written, so
+  // that the error file is not taken for part of it.
+  if (dos.rollback) dos.rollback->Abandon();
   SoundTone(dos, 220, 200);
   const bool fileWritten = WriteErrorFile(dos, ErrorFileText(dos, code, file, recordNumber));
   DrawErrorWindow(dos.screen, code, fileWritten);
-  AbandonFiles(s);
+  ForgetStoreFiles(s);
   ReadKeyByte(dos);
   Screen& sc = dos.screen;
   FullScreenWindow(sc);

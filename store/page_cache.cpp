@@ -115,6 +115,12 @@ void WriteBackPages(Store& s, KeyIndex& x) {
   }
 }
 
+void WriteDirtyPages(Store& s, KeyIndex& x) {
+  for (PageBuffer& p : s.cache) {
+    if (p.owner == &x) WriteBack(s, p);
+  }
+}
+
 void DropPages(Store& s, KeyIndex& x) {
   for (PageBuffer& p : s.cache) {
     if (p.owner == &x) Release(s, p);

@@ -25,8 +25,10 @@ void Forget(std::vector<RecordFile*>& list, const RecordFile* f) {
   list.erase(std::remove(list.begin(), list.end(), f), list.end());
 }
 
+}  // namespace
+
 // The header as it goes to record 0: the fields, then zeros to the record length.
-void WriteHeader(Store& s, RecordFile& f) {
+void WriteStoreHeader(Store& s, RecordFile& f) {
   std::array<uint8_t, MaxPageLength> bytes{};
   PutInt32(bytes, 0, f.freeHead);
   PutInt32(bytes, 4, f.freeCount);
@@ -34,6 +36,8 @@ void WriteHeader(Store& s, RecordFile& f) {
   PutInt16(bytes, 12, int16_t(f.recordLength));
   WriteRecordBytes(s, f, 0, std::span<const uint8_t>(bytes.data(), f.recordLength));
 }
+
+namespace {
 
 bool ValidFreeNumber(const RecordFile& f, int32_t n) { return n >= 1 && n < f.recordCount; }
 
@@ -128,7 +132,7 @@ bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordL
   f.freeHead = -1;
   f.freeCount = 0;
   f.rootPage = 0;
-  WriteHeader(s, f);
+  WriteStoreHeader(s, f);
   f.recordCount = 1;
   s.storeOK = true;
   return true;
@@ -136,7 +140,7 @@ bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordL
 
 void CloseStoreFile(Store& s, RecordFile& f) {
   if (!f.open) return;
-  WriteHeader(s, f);
+  WriteStoreHeader(s, f);
   f.open = false;
   const DosResult r = DosClose(s.con.dos, f.handle);
   s.storeError = int16_t(ResultCode(r));

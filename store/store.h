@@ -104,6 +104,13 @@ void ResetKeyPosition(KeyIndex& x);
 void AddKey(Store& s, KeyIndex& x, int32_t dataRef, std::string_view key);
 void DeleteKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key);
 
+// A change to the books (ledger/book_change.h) ends with every open file's cached pages
+// and header written, so that the change is whole on the disk while the files stay
+// open; a change that was undone leaves the cache and headers stale, so they are then
+// dropped unwritten and the files let go.
+void FlushStoreFiles(Store& s);
+void ForgetStoreFiles(Store& s);
+
 // Tone, MORVELT.ERR, the error window, a key, exit status 0.
 [[noreturn]] void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordNumber);
 

@@ -28,6 +28,7 @@ bool OpenStoreHandle(Store& s, RecordFile& f, std::string_view name, int recordL
 void LoadHeader(Store& s, RecordFile& f, int mismatchCode);
 bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordLength);
 void CloseStoreFile(Store& s, RecordFile& f);
+void WriteStoreHeader(Store& s, RecordFile& f);  // the 14 header bytes, then zeros
 
 void InstallStoreHangUpHook(Store& s);
 // The work buffer of free-record transfers; allocated on first need when InitStore
@@ -40,6 +41,7 @@ PageBuffer& GetPage(Store& s, KeyIndex& x, int32_t page);
 PageBuffer& NewPage(Store& s, KeyIndex& x);
 void FreePage(Store& s, KeyIndex& x, PageBuffer& p);
 void WriteBackPages(Store& s, KeyIndex& x);  // and releases the index's buffers
+void WriteDirtyPages(Store& s, KeyIndex& x);  // and keeps them cached, clean
 void DropPages(Store& s, KeyIndex& x);       // without writing: the fatal path
 
 }  // namespace tf

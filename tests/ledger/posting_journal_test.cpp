@@ -108,8 +108,7 @@ TEST(PostingFiles, AnAccountDeletedFromTheIndexBeforePostingEndsTheProgram) {
   EXPECT_EQ(p.Row(24), ScreenLine({{9, "FATAL ERROR -- ACCT # NOT FOUND -- 100000"}}));
   EXPECT_EQ(p.f.t.speaker.tones.back().frequency, 456);
   EXPECT_FALSE(p.f.ledger.files.accountFilesOpen);
-  EXPECT_DOUBLE_EQ(p.Ytd("610101"), 400.0);  // the line posted before stays posted
-  EXPECT_FALSE(p.f.HasAccount("100000"));
+  EXPECT_DOUBLE_EQ(p.Ytd("610101"), 300.0);  // the line posted before it is undone with it
   EXPECT_EQ(p.JournalBytes(), "");
   EXPECT_EQ(p.f.ReadControl().journalEntriesUsed, 0);
 }
@@ -120,13 +119,14 @@ TEST(PostingFiles, AFatalPostingKeepsTheTransactionsPostedBeforeIt) {
   DeleteCashAccountOnY(p, keys);
   EXPECT_EQ(p.Run(std::string(SimpleRent) + "yy" + std::string(ThreeLines) + "Y"), 0);
   EXPECT_EQ(p.Row(24), ScreenLine({{9, "FATAL ERROR -- ACCT # NOT FOUND -- 100000"}}));
-  // The first transaction is counted; the two lines the second had written are not,
-  // so the next posting writes over them.
+  // The first transaction stands whole; of the second nothing is left, neither its
+  // account records nor its journal lines.
   const ControlRecord control = p.f.ReadControl();
   EXPECT_EQ(control.journalEntriesUsed, 1);
   EXPECT_EQ(control.lastTransactionNumber, 1);
-  EXPECT_DOUBLE_EQ(p.Ytd("610101"), 460.0);
-  EXPECT_DOUBLE_EQ(p.Ytd("620101"), 40.0);
+  EXPECT_DOUBLE_EQ(p.Ytd("610101"), 400.0);
+  EXPECT_DOUBLE_EQ(p.Ytd("620101"), 0.0);
+  EXPECT_EQ(p.JournalBytes().size(), JournalRecordSize);
 }
 
 // A line past the count (left by a posting that ended half way) is written over after

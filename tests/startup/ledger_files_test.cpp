@@ -57,7 +57,7 @@ TEST(CreatingFiles, AFailedSetIsCreatedAgainOnTheNextRun) {
   TestDos t;
   t.files->FailNth(Op::Create, "LEDGER.TFD", 1, DosResult{DosAccessDenied});
   EXPECT_EQ(RunStartupWith(t, FirstRunKeys() + " "), 0);
-  EXPECT_TRUE(HostFileExists(t.File("SCR.TFD")));
+  EXPECT_FALSE(HostFileExists(t.File("SCR.TFD")));  // the creation is undone as a whole
   EXPECT_EQ(RunStartupWith(t, FirstRunKeys() + "{ESC}y"), 0);
   EXPECT_EQ(t.FileBytes("LEDGER.TFD").size(), 132u);
   EXPECT_EQ(t.FileBytes("CONFIG.TFD"), ConfigFile(1, 7, 'C'));

@@ -1,0 +1,51 @@
+#include "ledger/book_change.h"
+
+#include "ledger/data_files.h"
+
+namespace tf {
+
+namespace {
+constexpr const char* ConfigFileName = "CONFIG.TFD";
+}  // namespace
+
+BookChange::BookChange(Ledger& l) : BookChange(l, l.files.controlFileName, RollbackFileName) {}
+
+BookChange BookChange::ForSettingsFile(Ledger& l) { return BookChange(l, ConfigFileName, SettingsRollbackFileName); }
+
+BookChange::BookChange(Ledger& l, std::string_view nameInFolder, const char* rollbackName) : l_(l) {
+  RollbackFileSystem* rollback = l.con.dos.rollback;
+  if (!rollback) return;  // a machine without the layer (some tests): changes go straight to the files
+  const DosResult r = rollback->Begin(nameInFolder, rollbackName);
+  if (!r.ok()) IoErrorFatal(l.con, r.code, nameInFolder);
+  open_ = true;
+}
+
+void BookChange::Commit() {
+  if (!open_) return;
+  FlushStoreFiles(l_.store);
+  const DosResult r = l_.con.dos.rollback->Commit();
+  if (r.ok()) {
+    open_ = false;
+    return;
+  }
+  IoErrorFatal(l_.con, r.code, l_.files.dataDrive.empty() ? ConfigFileName : l_.files.dataDrive + ":");
+}
+
+BookChange::~BookChange() {
+  if (!open_) return;
+  // What the store cached now belongs to the undone change; none of it may be written.
+  l_.con.dos.rollback->Abandon();
+  ForgetStoreFiles(l_.store);
+}
+
+void SaveControlRecord(Ledger& l) {
+  BookChange change(l);
+  WriteControlRecord(l);
+  change.Commit();
+}
+
+void PlayBackSettingsFile(Ledger& l) {
+  PlayBackRollback(*l.con.dos.files, ConfigFileName, SettingsRollbackFileName);
+}
+
+}  // namespace tf

@@ -1,0 +1,51 @@
+// One change to the books, all or nothing. Every file change between the start of a
+// BookChange and its Commit is recorded in a rollback file beside the data files first
+// (platform/rollback.h); Commit writes the store's cached pages and headers, flushes
+// everything and removes the rollback file. A change that ends any other way (a fatal
+// error, an I/O error, a crash, a kill, a power cut) is undone: at once when the
+// program can still write, else at the next start of any program on the ledger.
+//
+//   BookChange change(l);
+//   ... AddRecord, AddKey, WriteRecord, WritePlainRecord, DosCreate, DosRename ...
+//   change.Commit();
+//
+// Changes must not wait for a key between the two: the user's answers come first.
+#pragma once
+#include <string_view>
+
+#include "ledger/ledger.h"
+
+namespace tf {
+
+class BookChange {
+ public:
+  // The data files of the ledger (the folder of SCR.TFD on the data drive).
+  explicit BookChange(Ledger& l);
+  // CONFIG.TFD, in the program's current directory, with a rollback file of its own.
+  static BookChange ForSettingsFile(Ledger& l);
+  ~BookChange();
+  BookChange(const BookChange&) = delete;
+  BookChange& operator=(const BookChange&) = delete;
+  BookChange(BookChange&& other) noexcept : l_(other.l_), open_(other.open_) { other.open_ = false; }
+
+  // A failure to flush undoes the change and ends the program with the run-time error.
+  void Commit();
+
+ private:
+  BookChange(Ledger& l, std::string_view nameInFolder, const char* rollbackName);
+  Ledger& l_;
+  bool open_ = false;
+};
+
+// The ControlRecord to the open SCR.TFD, as a change of its own (a torn record would
+// cost the ledger its counters and dates).
+void SaveControlRecord(Ledger& l);
+
+// The settings file's rollback file: apart from the data files', since CONFIG.TFD is
+// rewritten before the ledger's lock is in question.
+constexpr const char* SettingsRollbackFileName = ".tfd-rollback-config";
+
+// A settings-file rewrite that a crash interrupted is played back at start.
+void PlayBackSettingsFile(Ledger& l);
+
+}  // namespace tf

@@ -1,0 +1,36 @@
+#include "platform/dos.h"
+#include "store/store_internal.h"
+
+namespace tf {
+
+void FlushStoreFiles(Store& s) {
+  for (KeyIndex* x : s.openIndexes) {
+    if (!x->file.open) continue;
+    WriteDirtyPages(s, *x);
+    x->file.rootPage = x->root;
+    WriteStoreHeader(s, x->file);
+  }
+  for (RecordFile* f : s.openFiles) {
+    if (f->open) WriteStoreHeader(s, *f);
+  }
+}
+
+void ForgetStoreFiles(Store& s) {
+  for (PageBuffer& p : s.cache) {
+    p.owner = nullptr;
+    p.dirty = false;
+  }
+  for (KeyIndex* x : s.openIndexes) {
+    if (x->file.open) DosClose(s.con.dos, x->file.handle);
+    x->file.open = false;
+    x->pathDepth = 0;
+  }
+  for (RecordFile* f : s.openFiles) {
+    if (f->open) DosClose(s.con.dos, f->handle);
+    f->open = false;
+  }
+  s.openIndexes.clear();
+  s.openFiles.clear();
+}
+
+}  // namespace tf
