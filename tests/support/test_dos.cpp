@@ -84,6 +84,14 @@ TestDos::TestDos(bool monochrome)
   dos.printer = &printer;
 }
 
+void TestDos::Restart() {
+  files->StopAtChange(0);
+  rollback = std::make_unique<RollbackFileSystem>(*files);
+  dos.files = rollback.get();
+  dos.rollback = rollback.get();
+  dos.hangUpHandled = false;
+}
+
 void TestDos::Keys(std::string_view script) {
   std::string error;
   std::vector<uint8_t> keys = ParseKeyScript(script, &error);

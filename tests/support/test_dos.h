@@ -44,6 +44,9 @@ struct TestDos {
 
   // Appends keys in the DOS_KEYS script format ("12{ENTER}{ESC}y").
   void Keys(std::string_view script);
+  // After a SimulatedCrash: the disk takes changes again and the file layers start
+  // afresh, as after a reboot (what the crashed run held open is let go).
+  void Restart();
   // Maps another drive letter to a fresh directory of its own (kept by this object).
   std::string MapDrive(char letter);
   std::string Row(int row) const;            // screen row as code page 437 bytes
