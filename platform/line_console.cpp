@@ -206,6 +206,8 @@ void LineDelay(LineConsole& c, int milliseconds) {
   EndIfBreakPending(c);
 }
 
+void LineEndIfBreak(LineConsole& c) { EndIfBreakPending(c); }
+
 LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
   line.clear();
   EndIfBreakPending(c);

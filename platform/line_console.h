@@ -99,6 +99,8 @@ void LineClearToEnd(LineConsole& c);
 void LineLowVideo(LineConsole& c);   // the terminal's normal weight, as attribute 07
 void LineHighVideo(LineConsole& c);  // bold, as attribute 0F
 void LineDelay(LineConsole& c, int milliseconds);
+// For waits of the program's own: a Ctrl-C that came ends the program as at a delay.
+void LineEndIfBreak(LineConsole& c);
 // Reads one line (its end removed, a "\r" before it too) and keeps at most maxLength
 // bytes of it. A last line without an end still counts as a line.
 LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line);
