@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -25,10 +26,20 @@ int main(int argc, char** argv) {
   }
   tf::InstallHangUpSignals();
   tf::PosixFileSystem files(tf::DriveMapFromEnvironment(workingDirectory));
+  // DOS_CLOCK fixes the file's time stamp; the waits for the network are real time.
   tf::RealClock clock;
+  std::unique_ptr<tf::VirtualClock> virtualClock;
+  tf::DosDateTime start;
+  if (const char* setting = std::getenv("DOS_CLOCK")) {
+    if (!tf::ParseClockSetting(setting, start)) {
+      std::cerr << "nbroster: DOS_CLOCK must be YYYY-MM-DDTHH:MM:SS, not \"" << setting << "\"\n";
+      return 2;
+    }
+    virtualClock = std::make_unique<tf::VirtualClock>(start);
+  }
   tf::Dos dos;
   dos.files = &files;
-  dos.clock = &clock;
+  dos.clock = virtualClock ? static_cast<tf::Clock*>(virtualClock.get()) : &clock;
   tf::StdioLineBackend backend;
   tf::LineConsole console{&backend, &clock};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -189,7 +189,9 @@ TEST(Nbroster, AnAnswerAfterItsOwnWindowCountsAsOffLineEvenWhenFlashesMadeItsTur
   EXPECT_GE(took, std::chrono::milliseconds(75 + 11 * 10));
   EXPECT_EQ(rig.File(), Header + FileLine("012", NetbiosNameBytes("PROMPT")));
   std::string screen;
-  for (int n = 1; n <= 11; ++n) screen += "\r\x1b[K" + AdapterNumberText(uint8_t(n)) + "\r\x1b[K";
+  for (const char* n : {"001", "002", "003", "004", "005", "006", "007", "008", "009", "010", "011"}) {
+    screen += "\r\x1b[K" + std::string(n) + "\r\x1b[K";
+  }
   screen += "\r\x1b[KAdapter - 012  User - PROMPT" + std::string(9, ' ') + "\n";
   screen += "\r\x1b[KClear, close, fill... \r\x1b[K";
   EXPECT_EQ(rig.backend.output, screen);
