@@ -215,7 +215,8 @@ void NbtNetbios::Service(int timeoutMs) {
 }
 
 void NbtNetbios::Receive() {
-  for (;;) {
+  // A bounded batch: a flood of datagrams cannot hold the caller past its deadlines.
+  for (int batch = 0; batch < 1024; ++batch) {
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     const ssize_t got = recvfrom(socket_, datagram_.data(), datagram_.size(), MSG_DONTWAIT | MSG_TRUNC,

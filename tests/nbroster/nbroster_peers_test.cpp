@@ -2,6 +2,7 @@
 // against Samba's nmbd peers and nbtscan on 127.0.7x, and under a hang-up.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,16 +33,20 @@ class NbrosterBinaryTest : public ::testing::Test {
     signal(SIGPIPE, SIG_IGN);
   }
 
-  // Runs the program; with hangUpAfter set it gets SIGTERM once its output holds that.
+  // Runs the program, its output to a pipe or with onTerminal to a pseudo-terminal;
+  // with hangUpAfter set it gets SIGTERM once its output holds that.
   Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-              const std::string& hangUpAfter = {}) {
+              const std::string& hangUpAfter = {}, bool onTerminal = false) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-    const pid_t pid = fork();
+    int terminal = -1;
+    const pid_t pid = onTerminal ? forkpty(&terminal, nullptr, nullptr, nullptr) : fork();
     if (pid == 0) {
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
+      if (!onTerminal) {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+      }
       dup2(err[1], STDERR_FILENO);
       for (const char* name : {"NETBIOS_NETWORK", "NETBIOS_LOCAL", "NETBIOS_NAME", "DOS_CLOCK"}) unsetenv(name);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
@@ -53,6 +58,10 @@ class NbrosterBinaryTest : public ::testing::Test {
     }
     close(out[1]);
     close(err[1]);
+    if (onTerminal) {
+      close(out[0]);
+      out[0] = terminal;
+    }
     Outcome o;
     bool hungUp = false;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
@@ -150,12 +159,14 @@ TEST_F(NbrosterBinaryTest, ListsExactlyTheHostsNbtscanFindsEachWithItsFirstName)
 TEST_F(NbrosterBinaryTest, AHangUpEndsTheRunAtItsNextWaitWithTheFileClosed) {
   FakeResponder peers(72);
   ASSERT_TRUE(peers.Add(1, FakeResponder::Replies({NetbiosNameBytes("FIRST")})));
-  for (int n = 2; n <= 40; ++n) ASSERT_TRUE(peers.Add(n, FakeResponder::Silent()));
+  for (int n = 2; n <= 200; ++n) ASSERT_TRUE(peers.Add(n, FakeResponder::Silent()));
   peers.Start();
-  // After the first line the program waits for adapter 2's window; the signal lands there.
-  const Outcome o = Run({"1", "40"}, Station(72, 50, "HERE72"), "Adapter - 001");
+  // On a terminal the off-line numbers flash for 10 ms each: the signal lands in one.
+  const Outcome o = Run({"1", "200"}, Station(72, 250, "HERE72"), "Adapter - 001", true);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.output, "Adapter - 001  User - FIRST" + std::string(10, ' ') + "\nclose, fill... \r");
+  EXPECT_NE(o.output.find("Adapter - 001  User - FIRST"), std::string::npos);
+  EXPECT_EQ(o.output.find("Clear, "), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("close, fill... "), std::string::npos) << o.output;
   EXPECT_EQ(File(), Header + FileLine(1, "FIRST"));
 }
 
