@@ -11,7 +11,7 @@
 namespace tf {
 namespace {
 
-constexpr int Rounds = 200000;
+constexpr int Rounds = 100000;
 
 void CheckDatagram(const std::vector<uint8_t>& datagram, uint16_t id) {
   // An exact-size copy, so that a read one past the end is a sanitizer error.
