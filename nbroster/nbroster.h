@@ -63,8 +63,12 @@ struct NbrosterRun {
 int RunNbroster(std::span<const std::string> args, LineConsole& console, Dos& dos, Netbios* netbios,
                 std::string_view programPath);
 
-// Where the output file goes: the program's own path with its extension replaced.
+// Where the output file goes: the program's own path with its extension replaced, as
+// on DOS. An installed program (in a folder under /usr, /bin, /sbin or /opt, or one
+// the user cannot write) puts it in the working folder instead.
 std::string OutputFilePath(std::string_view programPath);
+std::string OutputFilePath(std::string_view programPath, std::string_view workingDirectory,
+                           bool programFolderWritable);
 // The program's own full path, from the system, else from argv[0] and the working
 // directory.
 std::string ProgramFullPath(const char* argv0);

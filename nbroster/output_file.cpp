@@ -8,13 +8,36 @@
 
 namespace tf {
 
-std::string OutputFilePath(std::string_view programPath) {
+namespace {
+
+bool IsSystemFolder(const std::filesystem::path& folder) {
+  for (const char* top : {"/usr", "/bin", "/sbin", "/opt"}) {
+    const std::string prefix = top;
+    const std::string text = folder.string();
+    if (text == prefix || text.starts_with(prefix + "/")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string OutputFilePath(std::string_view programPath, std::string_view workingDirectory,
+                           bool programFolderWritable) {
   const std::filesystem::path program(programPath);
   std::string stem = program.stem().string();
   for (char& ch : stem) {
     if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');  // DOS names are upper case
   }
-  return (program.parent_path() / (stem + ".FIL")).string();
+  const bool beside = programFolderWritable && !IsSystemFolder(program.parent_path());
+  const std::filesystem::path folder = beside ? program.parent_path() : std::filesystem::path(workingDirectory);
+  return (folder / (stem + ".FIL")).string();
+}
+
+std::string OutputFilePath(std::string_view programPath) {
+  const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
+  std::error_code error;
+  const std::string working = std::filesystem::current_path(error).string();
+  return OutputFilePath(programPath, error ? "." : working, ::access(folder.c_str(), W_OK) == 0);
 }
 
 std::string ProgramFullPath(const char* argv0) {

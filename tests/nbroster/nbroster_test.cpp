@@ -216,8 +216,16 @@ TEST(Nbroster, AFileWriteThatFails21TimesIsLeftOutAndTheRunGoesOn) {
 }
 
 TEST(OutputFile, GoesBesideTheProgramWithItsExtensionReplaced) {
-  EXPECT_EQ(OutputFilePath("/usr/local/bin/nbroster"), "/usr/local/bin/NBROSTER.FIL");
-  EXPECT_EQ(OutputFilePath("/opt/net/ROSTER.EXE"), "/opt/net/ROSTER.FIL");
+  EXPECT_EQ(OutputFilePath("/home/ann/net/nbroster", "/tmp", true), "/home/ann/net/NBROSTER.FIL");
+  EXPECT_EQ(OutputFilePath("/home/ann/net/ROSTER.EXE", "/tmp", true), "/home/ann/net/ROSTER.FIL");
+}
+
+TEST(OutputFile, GoesToTheWorkingFolderWhenTheProgramIsInstalled) {
+  struct Case { const char* program; bool writable; };
+  for (const Case& c : {Case{"/usr/bin/nbroster", true}, Case{"/usr/local/bin/nbroster", true},
+                        Case{"/opt/tallyfold/bin/nbroster", true}, Case{"/home/ann/bin/nbroster", false}}) {
+    EXPECT_EQ(OutputFilePath(c.program, "/home/ann/work", c.writable), "/home/ann/work/NBROSTER.FIL") << c.program;
+  }
 }
 
 }  // namespace
