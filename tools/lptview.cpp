@@ -1,5 +1,8 @@
 // Turns printer bytes (what LPT1 collected in a file) into pages to read: plain text
 // on standard output, or a PDF with one page per printed page.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -50,7 +53,11 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   std::string error;
-  if (!tf::WritePrintoutPdf(pages, pdfPath, error)) {
+  const bool written = tf::WritePrintoutPdf(pages, pdfPath, error);
+  // The font caches go before the end, so a leak checker sees nothing left behind.
+  cairo_debug_reset_static_data();
+  FcFini();
+  if (!written) {
     std::fprintf(stderr, "lptview: %s\n", error.c_str());
     return 1;
   }
