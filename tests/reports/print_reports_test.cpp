@@ -87,6 +87,18 @@ TEST(ReportSelection, TwoReportsRunInOrderEachOnItsOwnPages) {
   EXPECT_TRUE(s.FilesAreClosed());
 }
 
+TEST(ReportSelection, IncomeStatementsComeBeforeTheBalanceSheet) {
+  SelectionLedger s;
+  // Fields 7 (income statement, all accounts) and 10 (balance sheet).
+  EXPECT_EQ(s.Choose(Enters(6) + "y{ENTER}{ENTER}y" + Enters(3) + " "), -1);
+  const std::string& printed = s.f.t.printer.data;
+  const size_t income = printed.find("INCOME STATEMENT"), balance = printed.find("BALANCE SHEET");
+  ASSERT_NE(income, std::string::npos) << printed;
+  ASSERT_NE(balance, std::string::npos) << printed;
+  EXPECT_LT(income, balance);
+  EXPECT_EQ(printed.find("TRIAL BALANCE"), std::string::npos);
+}
+
 TEST(ReportSelection, YesToStopNowEndsThisReportAndEveryLaterOne) {
   SelectionLedger s;
   // Esc is waiting when the trial balance looks before its first account.
