@@ -93,6 +93,22 @@ TEST(BalanceSheet, AMissingClearingAccountEndsTheProgram) {
   EXPECT_FALSE(p.f.ledger.files.accountFilesOpen);
 }
 
+TEST(BalanceSheet, ADigitThatIsNotNumericEndsTheProgram) {
+  struct Case { std::string number, message; };
+  const Case cases[] = {
+      {"300A00", "FATAL CONVERSION ERROR -- PGM A"},   // a fund balance
+      {"6101X0", "FATAL CONVERSION ERROR -- FUND X0"},  // an expense
+  };
+  for (const Case& c : cases) {
+    Books p;
+    p.Add(c.number, "Damaged", "C", 1);
+    EXPECT_EQ(p.Print(), "") << c.number;
+    EXPECT_EQ(p.status, 0) << c.number;
+    EXPECT_EQ(p.f.t.RowText(24), Line({{9, c.message}})) << c.number;
+    EXPECT_FALSE(p.f.ledger.files.accountFilesOpen) << c.number;
+  }
+}
+
 TEST(BalanceSheet, AStopEndsThePageAtOnce) {
   Books p;
   EXPECT_EQ(p.Print("{ESC}y"), "\f");  // stopped while the net income is carried

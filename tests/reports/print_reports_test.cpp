@@ -107,6 +107,16 @@ TEST(ReportSelection, YesToStopNowEndsThisReportAndEveryLaterOne) {
   EXPECT_TRUE(s.FilesAreClosed());
 }
 
+TEST(ReportSelection, AHangUpAtTheStopQuestionClosesTheFiles) {
+  SelectionLedger s;
+  // The keys end while "STOP NOW? (Y/N)" waits: what was printed is out, and the files
+  // are closed as the orderly path closes them.
+  EXPECT_EQ(s.Choose("y" + Enters(12) + " {ESC}"), 0);
+  EXPECT_EQ(s.f.t.printer.data, "\x0f");
+  EXPECT_TRUE(s.FilesAreClosed());
+  EXPECT_EQ(s.f.t.RowText(7), Line({{9, "STOP NOW? (Y/N)"}}));
+}
+
 TEST(ReportSelection, MainMenuChoiceTwoReachesTheSelection) {
   SelectionLedger s;
   Ledger& l = s.f.ledger;
