@@ -1,6 +1,7 @@
 #include "ledger/ledger.h"
 #include "platform/dos.h"
 #include "platform/program_info.h"
+#include "reports/reports.h"
 
 namespace {
 
@@ -22,5 +23,5 @@ const tf::ProgramHelp Help{
 
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
-  return tf::RunProgram([](tf::Dos& dos) { tf::RunTfd(dos); });
+  return tf::RunProgram([](tf::Dos& dos) { tf::RunTfd(dos, tf::ReportMenuActions()); });
 }

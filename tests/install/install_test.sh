@@ -16,7 +16,7 @@ check() {  # check NAME COMMAND...: one named check, counted
   if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name"; failures=$((failures + 1)); fi
 }
 
-programs=(tfd tfdstart jrnlinfo makeledger nbroster)
+programs=(tfd tfdstart jrnlinfo makeledger nbroster lptview)
 pages5=(tallyfold)
 prefix=$work/prefix
 
@@ -67,7 +67,7 @@ package_holds_the_same() {
   (cd "$prefix" && find . -type f | sed 's|^\.||' | sort) >"$work/prefix.list"
   diff "$work/prefix.list" "$work/deb.list" || return 1
   dpkg-deb -I "$deb" >"$work/info"
-  grep -q '^ Depends:.*libncursesw6' "$work/info" || { cat "$work/info"; return 1; }
+  grep -q '^ Depends:.*libcairo2.*libncursesw6' "$work/info" || { cat "$work/info"; return 1; }
 }
 check "Debian package" package_holds_the_same
 
