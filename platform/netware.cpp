@@ -414,6 +414,21 @@ void NetWareShell::EndOfJob() {
   ++jobsEnded_;
 }
 
+std::vector<uint8_t> NetWareRequestBuffer(std::initializer_list<uint8_t> body) {
+  std::vector<uint8_t> request(2 + body.size());
+  request[0] = uint8_t(body.size());
+  request[1] = uint8_t(body.size() >> 8);
+  std::copy(body.begin(), body.end(), request.begin() + 2);
+  return request;
+}
+
+std::vector<uint8_t> NetWareReplyBuffer(size_t room) {
+  std::vector<uint8_t> reply(2 + room, 0);
+  reply[0] = uint8_t(room);
+  reply[1] = uint8_t(room >> 8);
+  return reply;
+}
+
 std::string NetWareServerFileFromEnvironment() {
   const char* value = std::getenv("NETWARE_SERVER");
   return value != nullptr ? value : "";

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -104,6 +105,11 @@ class NetWareShell {
   uint8_t preferredId_ = 0;
   int jobsEnded_ = 0;
 };
+
+// Buffers as the programs built them: the length word, then the bytes (a request) or a
+// zeroed room (a reply).
+std::vector<uint8_t> NetWareRequestBuffer(std::initializer_list<uint8_t> body);
+std::vector<uint8_t> NetWareReplyBuffer(size_t room);
 
 // The shell main sets up from NETWARE_SERVER.
 std::string NetWareServerFileFromEnvironment();

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <sstream>
 
 #include "platform/dos.h"
 #include "platform/netware.h"
@@ -28,15 +27,6 @@ std::string WorkingDirectory() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  text = out.str();
-  return !in.bad();
 }
 
 bool ChooseClock(Platform& p, std::string& error) {
@@ -75,18 +65,8 @@ bool ChooseOnOff(const char* name, std::initializer_list<const char*> offWords,
 bool ChooseKeysAndDisplay(Platform& p, bool mono, bool soundOff, std::string& error) {
   std::string keysPath = Setting("DOS_KEYS");
   if (!keysPath.empty()) {
-    std::string text;
-    if (!ReadWholeFile(keysPath, text)) {
-      error = "DOS_KEYS=" + keysPath + ": cannot read the key script";
-      return false;
-    }
-    std::string parseError;
-    std::vector<uint8_t> keys = ParseKeyScript(text, &parseError);
-    if (!parseError.empty()) {
-      error = "DOS_KEYS=" + keysPath + ": " + parseError;
-      return false;
-    }
-    p.keyboard = std::make_unique<ScriptKeyboard>(std::move(keys));
+    p.keyboard = LoadKeyScript(keysPath, error);
+    if (!p.keyboard) return false;
     p.display = std::make_unique<HeadlessDisplay>(mono);
     p.speaker = std::make_unique<TerminalBellSpeaker>(*p.clock, true);
     return true;
