@@ -344,9 +344,10 @@ ServerDescription NetWareShell::Load() {
   if (!in) {
     problem = std::string("cannot be read: ") + std::strerror(errno);
   } else {
-    text.resize(ServerFileMaxBytes + 1);
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
+    char chunk[16384];
+    while (text.size() <= ServerFileMaxBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+      text.append(chunk, size_t(in.gcount()));
+    }
     if (in.bad()) problem = "cannot be read";
     if (text.size() > ServerFileMaxBytes) problem = "is larger than 1 MiB";
   }

@@ -306,6 +306,18 @@ TEST(NetWareShellTest, AMissingServerFileIsNamed) {
       << report;
 }
 
+TEST(NetWareShellTest, AFileOver1MiBIsRefused) {
+  const std::string comment = "#" + std::string(1022, 'c') + "\n";  // 1 KiB a line
+  std::string text;
+  for (int i = 0; i < 1024; ++i) text += comment;
+  ShellRig exact(text);
+  EXPECT_EQ(exact.shell->GetConnectionNumber(), 0);  // 1 MiB exactly is read
+  ShellRig over(text + "\n");
+  EXPECT_THROW(over.shell->GetConnectionNumber(), ProgramEnd);
+  ASSERT_EQ(over.reports.size(), 1u);
+  EXPECT_EQ(over.reports[0], "NETWARE_SERVER file " + over.dir.File("server.txt") + ": is larger than 1 MiB");
+}
+
 TEST(NetWareShellTest, TheFileIsReadAfreshForEachRequest) {
   ShellRig rig("station 5\n");
   EXPECT_EQ(rig.shell->GetConnectionNumber(), 5);
