@@ -16,6 +16,14 @@ constexpr size_t FileNameInRecord = 7;    // five one-byte fields and the direct
 constexpr size_t RecordsInRoom = (OpenFilesRoom - OpenFilesHeader) / NetWareOpenFileRecordBytes;
 constexpr int ContinuationIndent = 23;    // marker, number, two spaces, name, one space
 
+// One open-files reply and the place in it.
+struct OpenFilesBatch {
+  std::vector<uint8_t> reply;  // the length word and the room
+  unsigned lastRecord = 0;
+  size_t position = 0;
+  size_t recordCount = 0;
+};
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 

@@ -29,14 +29,6 @@ struct OpenList {
 // The whole program; its exit status (it sets none of its own: 0).
 int RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console, NetWareShell& shell);
 
-// One open-files reply and the place in it (listing.cpp).
-struct OpenFilesBatch {
-  std::vector<uint8_t> reply;  // the length word and the room
-  unsigned lastRecord = 0;
-  size_t position = 0;
-  size_t recordCount = 0;
-};
-
 // Pages when the line counter is past the page: the prompt and a key, then the heading.
 void PageIfFull(OpenList& run);
 void ShowHeading(OpenList& run);

@@ -29,8 +29,6 @@ constexpr int HangUpExitStatus = 0;  // as an orderly end
 
 enum class LineInput { Byte, Ended, Break, HangUp };
 
-class Keyboard;
-
 // Where the console's bytes go and its input comes from.
 class LineBackend {
  public:
