@@ -25,7 +25,7 @@ uint32_t TickSampler::Sample(uint32_t now) {
 
 int BarLength(double kilobytesPerSecond) {
   const double thirds = kilobytesPerSecond / 3;
-  const int n = thirds > FullBar - 1 ? FullBar : static_cast<int>(thirds);
+  const int n = thirds >= FullBar ? FullBar : static_cast<int>(thirds);
   return n + 1;
 }
 
