@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/dos.h"
+#include "platform/netware.h"
 #include "platform/terminal.h"
 
 namespace tf {
@@ -113,6 +114,8 @@ bool BuildPlatform(Platform& p, std::string& error) {
   p.screenDumpPath = Setting("DOS_SCREEN");
   p.files = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
   p.printer = MakePrinterFromSetting(Setting("DOS_LPT1"), cwd);
+  p.netware = std::make_unique<NetWareShell>(NetWareServerFileFromEnvironment(),
+                                             [&p](const std::string& m) { p.netwareFault = m; });
   // The terminal is taken over last, once every other setting is known to be good.
   if (!ChooseKeysAndDisplay(p, mono, soundOff, error)) return false;
   p.dos.display = p.display.get();
@@ -121,6 +124,7 @@ bool BuildPlatform(Platform& p, std::string& error) {
   p.dos.speaker = p.speaker.get();
   p.dos.files = p.files.get();
   p.dos.printer = p.printer.get();
+  p.dos.netware = p.netware.get();
   return true;
 }
 
@@ -161,6 +165,7 @@ int RunProgram(const std::function<void(Dos&)>& program) {
     status = 1;
   }
   RestoreTerminal(p);
+  if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", p.netwareFault.c_str());
   WriteScreenDump(p);
   return status;
 }
