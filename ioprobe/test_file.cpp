@@ -31,7 +31,8 @@ std::string TestFileName(int number) {
 
 void CreateTestFile(Probe& p) {
   int number = 0;
-  if (p.station.ipxAnswers) {
+  // A station with no connection (not logged in) takes a free number as without IPX.
+  if (p.station.ipxAnswers && p.station.connectionNumber > 0) {
     number = p.station.connectionNumber;
   } else {
     for (int n = 1; n <= LastFreeNumber && number == 0; ++n) {
