@@ -18,6 +18,8 @@ void RunIoprobe(Dos& dos) {
   Probe p(dos);
   HangUpHookScope hooks(dos);
   dos.hangUpHooks.push_back([&p] { CloseOnHangUp(p); });
+  // The first reading of the clock loads the time zone: done here, not inside a run.
+  dos.clock->Ticks();
   ShowTitleScreen(p);
   ChooseColours(p);
   DrawMainScreen(p);
