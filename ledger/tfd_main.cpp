@@ -12,12 +12,8 @@ const tf::ProgramHelp Help{
     "\n"
     "Files: CONFIG.TFD (colours and data drive) in the current folder; SCR.TFD,\n"
     "LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD on the data drive (made by tfdstart);\n"
-    "MORVELT.ERR on a store error.\n"
-    "\n"
-    "Printer:\n"
-    "  DOS_LPT1=FILE      printed bytes are appended to FILE (default LPT1.PRN)\n"
-    "  DOS_LPT1='|CMD'    printed bytes are fed to the command CMD\n",
-    true};
+    "MORVELT.ERR on a store error.\n",
+    true, true};
 
 }  // namespace
 

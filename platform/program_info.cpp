@@ -18,6 +18,11 @@ const std::string_view ScreenProgramEnvironment =
     "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   a virtual clock starting then\n"
     "  DOS_SOUND=off      no terminal bell\n";
 
+const std::string_view PrinterEnvironment =
+    "Printer:\n"
+    "  DOS_LPT1=FILE      printed bytes are appended to FILE (default LPT1.PRN)\n"
+    "  DOS_LPT1='|CMD'    printed bytes are fed to the command CMD\n";
+
 std::string_view SuiteVersion() { return TF_VERSION; }
 
 std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const ProgramHelp& help) {
@@ -34,6 +39,7 @@ std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const ProgramHelp&
                          std::string(help.details);
       if (!text.ends_with('\n')) text += '\n';
       text += "\nOptions:\n  --help             this text\n  --version          the version\n";
+      if (help.prints) text += "\n" + std::string(PrinterEnvironment);
       if (help.fullScreen) text += "\n" + std::string(ScreenProgramEnvironment);
       text += "\nSee the manual page: man " + std::string(help.name) + "\n";
       std::fputs(text.c_str(), stdout);

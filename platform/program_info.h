@@ -12,10 +12,12 @@ struct ProgramHelp {
   std::string_view purpose;   // one line: what the program is
   std::string_view details;   // arguments, environment, files: lines of text
   bool fullScreen = false;    // adds the environment of the full-screen programs
+  bool prints = false;        // adds the printer settings
 };
 
 // The environment of the full-screen programs (drives, keys, screen, clock, printer).
 extern const std::string_view ScreenProgramEnvironment;
+extern const std::string_view PrinterEnvironment;
 
 std::string_view SuiteVersion();
 

@@ -11,12 +11,8 @@ const tf::ProgramHelp Help{
     "run once tfd has posted a transaction to the ledger.\n"
     "\n"
     "Files: CONFIG.TFD in the current folder; SCR.TFD, LEDGER.TFD and INDEX.TFD\n"
-    "created on the data drive.\n"
-    "\n"
-    "Printer:\n"
-    "  DOS_LPT1=FILE      printed bytes are appended to FILE (default LPT1.PRN)\n"
-    "  DOS_LPT1='|CMD'    printed bytes are fed to the command CMD\n",
-    true};
+    "created on the data drive.\n",
+    true, true};
 
 }  // namespace
 
