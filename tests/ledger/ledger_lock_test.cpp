@@ -237,7 +237,9 @@ TEST_F(LedgerLock, TwoRunsStartedTogetherKeepEveryAcceptedPosting) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const std::string text = ReadHostFile(dir + "/" + screen);
     const bool refused = text.find("DATA FILES IN USE ON DRIVE C") != std::string::npos;
-    if (!refused) EXPECT_NE(text.find("Thank you for using the Tallyfold program."), std::string::npos) << text;
+    if (!refused) {
+      EXPECT_NE(text.find("Thank you for using the Tallyfold program."), std::string::npos) << text;
+    }
     accepted += refused ? 0 : 1;
   }
   ASSERT_GE(accepted, 1);
