@@ -14,11 +14,13 @@
 #include <memory>
 #include <random>
 
+#include "jrnlinfo/jrnlinfo.h"
 #include "ledger/account_screen.h"
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/posting.h"
 #include "startup/tfdstart.h"
+#include "platform/line_console.h"
 #include "store/store_check.h"
 #include "tests/support/ledger/ledger_contents.h"
 #include "tests/support/ledger/ledger_fixture.h"
@@ -228,6 +230,54 @@ TEST_P(AllOrNothing, StoppedAtAnyWriteWholeOrTornTheNextStartFindsTheBooksBefore
   for (uint64_t k : {uint64_t(1), n / 3 + 1, n / 2 + 1, n}) {
     SCOPED_TRACE("killed at change " + std::to_string(k) + " of " + std::to_string(n));
     KillChildAt(op, k, allowed);
+  }
+}
+
+// A posting stopped half way, then one program started: it plays the rollback file back
+// before anything else and says so in its one line.
+TEST(AllOrNothingAtStart, EveryProgramThatOpensTheLedgerUndoesAnInterruptedChangeFirst) {
+  const Operation& posting = Operations()[0];
+  struct Start {
+    const char* program;
+    std::function<std::string(LedgerFixture&)> run;  // what the user saw
+  };
+  const Start starts[] = {
+      {"tfd",
+       [](LedgerFixture& f) {
+         f.t.Keys(" {ENTER}");
+         RunToEnd(f.t.dos, [&] { RunTfd(f.t.dos); });
+         return f.t.ScreenText();
+       }},
+      {"tfdstart",
+       [](LedgerFixture& f) {
+         f.t.Keys(" {ENTER}");
+         RunToEnd(f.t.dos, [&] { RunStartup(f.t.dos); });
+         return f.t.ScreenText();
+       }},
+      {"jrnlinfo",
+       [](LedgerFixture& f) {
+         TestLineBackend backend;
+         LineConsole console{&backend, &f.t.clock};
+         const std::vector<std::string> args = {"C:TRANJRNL.TFD"};
+         EXPECT_EQ(RunLineProgram(console, [&] { return RunJrnlinfo(args, console, f.t.dos); }), 0);
+         EXPECT_NE(backend.output.find("It contains 2 physical records."), std::string::npos) << backend.output;
+         return backend.output;
+       }},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.program);
+    auto f = Prepared(posting);
+    const Folder before = Snapshot(*f);
+    f->t.files->StopAtChange(8);
+    EXPECT_THROW(posting.run(*f), SimulatedCrash);
+    f->t.Restart();
+    ASSERT_TRUE(HostFileExists(f->File(RollbackFileName)));
+    ASSERT_NE(Snapshot(*f), before);
+    const std::string seen = start.run(*f);
+    EXPECT_NE(seen.find(ChangeUndoneNotice), std::string::npos) << seen;
+    EXPECT_FALSE(HostFileExists(f->File(RollbackFileName)));
+    const Folder now = Snapshot(*f);
+    for (const char* name : {"LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD"}) EXPECT_EQ(now.at(name), before.at(name)) << name;
   }
 }
 
