@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
 #include "startup/tfdstart.h"
@@ -162,6 +163,7 @@ SampleLedgerSummary WriteSampleLedger(Dos& dos) {
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   l.control = SampleControlRecord();
+  BookChange whole(l);
   WriteNewDataFiles(l);
   OpenForPosting(l);
   AddSampleAccounts(l);
@@ -169,6 +171,7 @@ SampleLedgerSummary WriteSampleLedger(Dos& dos) {
   PostSampleQuarter(l);
   SampleLedgerSummary summary{l.control.accountsUsed, l.control.lastTransactionNumber, l.control.journalEntriesUsed};
   CloseAfterPosting(l);
+  whole.Commit();
   return summary;
 }
 
@@ -234,6 +237,9 @@ SampleLedgerSummary WriteLargeLedger(Dos& dos, int accounts, int journalLines, u
   l.control = SampleControlRecord();
   l.control.periodStart = {2026, 12, 1};
   l.control.lastProcessingDate = l.control.periodStart;
+  // One change for the whole ledger: a new ledger is there whole or not at all, and its
+  // postings are not flushed one by one.
+  BookChange whole(l);
   WriteNewDataFiles(l);
   OpenForPosting(l);
   std::vector<std::string> numbers{ClearingAccountNumber};
@@ -242,6 +248,7 @@ SampleLedgerSummary WriteLargeLedger(Dos& dos, int accounts, int journalLines, u
   PostRandomLines(l, std::clamp(journalLines, 0, 32000), rng, numbers);
   SampleLedgerSummary summary{l.control.accountsUsed, l.control.lastTransactionNumber, l.control.journalEntriesUsed};
   CloseAfterPosting(l);
+  whole.Commit();
   return summary;
 }
 
