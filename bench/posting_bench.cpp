@@ -1,32 +1,122 @@
-// Posting a transaction against the floor of the writes it makes.
+// Posting a transaction, all or nothing, against the floor of the writes and flushes it
+// makes.
 //
-// PostTransaction is timed on a prepared entry (one debit and one credit, or eight
-// of each) with the ledger's files open, through the fault-injecting file system that
-// counts its writes. The floor, timed in the same iterations, is that many raw
-// pwrite() calls of 66-byte account records to LEDGER.TFD and 96-byte journal records
-// to TRANJRNL.TFD. Counters, each a ratio of totals over the same iterations:
-//   ratio                  the posting on the plain file system, as tfd runs it (the
-//                          limit: 2)
-//   counting_fs_over_floor the same posting through the counting file system
-//   doswrite_over_floor    the posting's writes alone through DosWrite and the counting
-//                          file system: the share of the layer below the posting
+// PostTransaction is timed on a prepared entry (one debit and one credit, or eight of
+// each) with the ledger's files open, through the rollback layer over the plain file
+// system with flushing on, as tfd runs it. A run through a recording layer first notes
+// every write (file, offset, length) and every flush of a file or folder it makes, the
+// rollback file's included; the floor, timed in the same iterations, is those same
+// pwrite() and fsync() calls made raw, in the same order. Counters, each a ratio of
+// totals over the same iterations:
+//   ratio                   the posting with its rollback file over the floor (the limit: 2)
+//   writes, fsyncs          what the floor repeats
+//   unprotected_over_floor  the posting's writes without the rollback layer (and so
+//                           without its flushes) over the same floor
 // The label says whether the ratio keeps within the limit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
+#include "platform/rollback.h"
 #include "tests/support/test_dos.h"
 
 namespace tf {
 namespace {
 
 constexpr double RatioLimit = 2.0;
+
+// Passes everything on and notes, in order, each write and each flush.
+class RecordingFileSystem : public FileSystem {
+ public:
+  enum class Kind { Write, Sync, SyncFolder };
+  struct Step {
+    Kind kind;
+    std::string path;  // the file's host path, or the folder's
+    uint64_t offset = 0;
+    size_t length = 0;
+  };
+  explicit RecordingFileSystem(FileSystem& inner) : inner_(inner) {}
+  std::vector<Step> steps;
+
+  DosResult Resolve(std::string_view name, std::string& hostPath) override { return inner_.Resolve(name, hostPath); }
+  DosResult Open(std::string_view name, OpenMode mode, FileHandle& h) override { return inner_.Open(name, mode, h); }
+  DosResult Create(std::string_view name, FileHandle& h) override { return inner_.Create(name, h); }
+  DosResult Read(FileHandle& h, uint64_t offset, std::span<uint8_t> buffer, size_t& got) override {
+    return inner_.Read(h, offset, buffer, got);
+  }
+  DosResult Write(FileHandle& h, uint64_t offset, std::span<const uint8_t> bytes, size_t& put) override {
+    steps.push_back({Kind::Write, h.hostPath, offset, bytes.size()});
+    return inner_.Write(h, offset, bytes, put);
+  }
+  DosResult Size(FileHandle& h, uint64_t& size) override { return inner_.Size(h, size); }
+  DosResult Truncate(FileHandle& h, uint64_t size) override { return inner_.Truncate(h, size); }
+  DosResult Close(FileHandle& h) override { return inner_.Close(h); }
+  DosResult Rename(std::string_view from, std::string_view to) override { return inner_.Rename(from, to); }
+  DosResult Delete(std::string_view name) override { return inner_.Delete(name); }
+  DosResult DiskFree(char driveLetter, uint64_t& bytes) override { return inner_.DiskFree(driveLetter, bytes); }
+  char CurrentDrive() override { return inner_.CurrentDrive(); }
+  bool IsDirectory(std::string_view name) override { return inner_.IsDirectory(name); }
+  DosResult Sync(FileHandle& h) override {
+    steps.push_back({Kind::Sync, h.hostPath});
+    return inner_.Sync(h);
+  }
+  DosResult SyncFolder(std::string_view name) override {
+    std::string folder;
+    FolderOf(inner_, name, folder);
+    steps.push_back({Kind::SyncFolder, folder});
+    return inner_.SyncFolder(name);
+  }
+  DosResult Lock(FileHandle& h, FileLock kind) override { return inner_.Lock(h, kind); }
+
+ private:
+  FileSystem& inner_;
+};
+
+// The recorded steps as raw calls. Files are opened before the clock starts; the
+// rollback file, gone after each posting, has a stand-in of its own.
+class RawReplay {
+ public:
+  explicit RawReplay(const std::vector<RecordingFileSystem::Step>& steps) : steps_(steps) {
+    for (const auto& step : steps_) {
+      if (fds_.count(step.path)) continue;
+      const bool folder = step.kind == RecordingFileSystem::Kind::SyncFolder;
+      const bool rollback = step.path.size() >= std::string(RollbackFileName).size() &&
+                            step.path.ends_with(std::string("/") + RollbackFileName);
+      const std::string path = rollback ? step.path + ".floor" : step.path;
+      fds_[step.path] = folder ? ::open(path.c_str(), O_RDONLY | O_DIRECTORY) : ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+      longest_ = std::max(longest_, step.length);
+    }
+    bytes_.assign(longest_, 0x5A);
+  }
+  ~RawReplay() {
+    for (const auto& [path, fd] : fds_) ::close(fd);
+  }
+  double Time() {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& step : steps_) {
+      const int fd = fds_[step.path];
+      if (step.kind == RecordingFileSystem::Kind::Write)
+        benchmark::DoNotOptimize(::pwrite(fd, bytes_.data(), step.length, off_t(step.offset)));
+      else
+        benchmark::DoNotOptimize(::fsync(fd));
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(end - start).count();
+  }
+
+ private:
+  const std::vector<RecordingFileSystem::Step>& steps_;
+  std::map<std::string, int> fds_;
+  std::vector<uint8_t> bytes_;
+  size_t longest_ = 0;
+};
 
 struct PostingRig {
   explicit PostingRig(int linesPerSide) {
@@ -40,12 +130,8 @@ struct PostingRig {
       Fill(i + 1, Debit(i));
       Fill(LinesPerColumn + 1 + i, Credit(i));
     }
-    ledgerFd = ::open(t.File("LEDGER.TFD").c_str(), O_RDWR);
-    journalFd = ::open(t.File("TRANJRNL.TFD").c_str(), O_RDWR);
   }
   ~PostingRig() {
-    ::close(ledgerFd);
-    ::close(journalFd);
     CloseAccountFiles(ledger);
     CloseJournal(ledger);
   }
@@ -94,48 +180,18 @@ struct PostingRig {
   }
 
   // One posting from the start of the journal, so that every iteration writes the same
-  // records; the counters of the ControlRecord are put back each time.
-  double TimePosting(FileSystem& files) {
+  // records; the counters of the ControlRecord are put back each time. `rollback` null:
+  // the posting's writes go straight to `files`.
+  double TimePosting(FileSystem& files, RollbackFileSystem* rollback) {
     ledger.control.journalEntriesUsed = 0;
     ledger.files.journalPosition = 0;
-    t.files->ResetCounts();
     t.dos.files = &files;
+    t.dos.rollback = rollback;
     const auto start = std::chrono::steady_clock::now();
     PostTransaction(ledger, entry);
     const auto end = std::chrono::steady_clock::now();
-    t.dos.files = t.files.get();
-    return std::chrono::duration<double>(end - start).count();
-  }
-
-  double TimeFloor(uint64_t ledgerWrites, uint64_t journalWrites) {
-    const AccountBytes account{};
-    const JournalBytes journal{};
-    const auto start = std::chrono::steady_clock::now();
-    for (uint64_t i = 0; i < ledgerWrites; ++i) {
-      const off_t at = off_t(accountRecords[i % accountRecords.size()]) * off_t(AccountRecordSize);
-      benchmark::DoNotOptimize(::pwrite(ledgerFd, account.data(), account.size(), at));
-    }
-    for (uint64_t i = 0; i < journalWrites; ++i)
-      benchmark::DoNotOptimize(::pwrite(journalFd, journal.data(), journal.size(), off_t(i * JournalRecordSize)));
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(end - start).count();
-  }
-
-  // The same writes through the platform's DosWrite and the counting file system: what
-  // the layer below the posting costs by itself.
-  double TimeThroughDos(uint64_t ledgerWrites, uint64_t journalWrites) {
-    const AccountBytes account{};
-    const JournalBytes journal{};
-    FileHandle& ledgerFile = ledger.files.ledger.handle;
-    size_t put = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (uint64_t i = 0; i < ledgerWrites; ++i) {
-      const uint64_t at = uint64_t(accountRecords[i % accountRecords.size()]) * AccountRecordSize;
-      DosWrite(t.dos, ledgerFile, at, account, put);
-    }
-    for (uint64_t i = 0; i < journalWrites; ++i)
-      DosWrite(t.dos, ledger.files.journal, i * JournalRecordSize, journal, put);
-    const auto end = std::chrono::steady_clock::now();
+    t.dos.files = t.rollback.get();
+    t.dos.rollback = t.rollback.get();
     return std::chrono::duration<double>(end - start).count();
   }
 
@@ -145,37 +201,47 @@ struct PostingRig {
   Ledger ledger{con, store};
   TransactionEntry entry;
   std::vector<int32_t> accountRecords;
-  int ledgerFd = -1, journalFd = -1;
 };
+
+uint64_t WritesTo(const std::vector<RecordingFileSystem::Step>& steps, std::string_view name) {
+  uint64_t n = 0;
+  for (const auto& step : steps)
+    n += step.kind == RecordingFileSystem::Kind::Write && FileKey(step.path) == name;
+  return n;
+}
 
 void PostTransactionAgainstWriteFloor(benchmark::State& state) {
   const int linesPerSide = int(state.range(0));
   PostingRig rig(linesPerSide);
-  rig.TimePosting(*rig.t.files);  // the journal reaches its size, the index pages the cache
-  const uint64_t ledgerWrites = rig.t.files->CountsFor("LEDGER.TFD").writes;
-  const uint64_t journalWrites = rig.t.files->CountsFor("TRANJRNL.TFD").writes;
+  RollbackFileSystem rollback(*rig.t.posix);
+  rig.TimePosting(rollback, &rollback);  // the journal reaches its size, the index pages the cache
+  RecordingFileSystem recording(*rig.t.posix);
+  RollbackFileSystem recorded(recording);
+  rig.TimePosting(recorded, &recorded);
+  const std::vector<RecordingFileSystem::Step>& steps = recording.steps;
   const uint64_t expectedJournal = linesPerSide == 1 ? 1 : uint64_t(2 * linesPerSide);
-  if (ledgerWrites != uint64_t(2 * linesPerSide) || journalWrites != expectedJournal) {
+  if (WritesTo(steps, "LEDGER.TFD") != uint64_t(2 * linesPerSide) || WritesTo(steps, "TRANJRNL.TFD") != expectedJournal) {
     state.SkipWithError("the posting did not make the writes expected of it");
     return;
   }
-  double posting = 0, plain = 0, floor = 0, layer = 0;
+  uint64_t writes = 0;
+  for (const auto& step : steps) writes += step.kind == RecordingFileSystem::Kind::Write;
+  RawReplay replay(steps);
+  double posting = 0, unprotected = 0, floor = 0;
   for (auto _ : state) {
-    posting += rig.TimePosting(*rig.t.files);
-    const double once = rig.TimePosting(*rig.t.posix);
-    plain += once;
-    floor += rig.TimeFloor(ledgerWrites, journalWrites);
-    layer += rig.TimeThroughDos(ledgerWrites, journalWrites);
+    const double once = rig.TimePosting(rollback, &rollback);
+    posting += once;
+    unprotected += rig.TimePosting(*rig.t.posix, nullptr);
+    floor += replay.Time();
     state.SetIterationTime(once);
   }
   if (floor <= 0) return;
-  const double ratio = plain / floor;
-  state.counters["ledger_writes"] = double(ledgerWrites);
-  state.counters["journal_writes"] = double(journalWrites);
+  const double ratio = posting / floor;
+  state.counters["writes"] = double(writes);
+  state.counters["fsyncs"] = double(steps.size() - writes);
   state.counters["ratio"] = ratio;
   state.counters["target"] = RatioLimit;
-  state.counters["counting_fs_over_floor"] = posting / floor;
-  state.counters["doswrite_over_floor"] = layer / floor;
+  state.counters["unprotected_over_floor"] = unprotected / floor;
   state.SetLabel(ratio <= RatioLimit ? "within the limit of 2" : "ABOVE the limit of 2");
 }
 

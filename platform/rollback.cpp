@@ -4,6 +4,8 @@
 // would have undone was never made, since changes follow their record to the disk.
 #include "platform/rollback.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -154,6 +156,18 @@ DosResult Undo(FileSystem& fs, const std::string& folder, const LogRecord& r, st
 PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const std::string& logPath,
                                const std::string& bytes);
 
+// A program that finds a rollback file just created holds its lock for as long as it
+// takes to see that there is nothing in it to undo; the lock is waited for that long.
+DosResult LockNewLog(FileSystem& fs, FileHandle& log) {
+  DosResult r;
+  for (int tries = 0; tries < 2000; ++tries) {
+    r = fs.Lock(log, FileLock::Exclusive);
+    if (r.code != DosLockViolation) return r;
+    ::usleep(1000);
+  }
+  return r;
+}
+
 }  // namespace
 
 DosResult FolderOf(FileSystem& files, std::string_view nameInFolder, std::string& hostFolder) {
@@ -198,6 +212,9 @@ namespace {
 PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const std::string& logPath,
                                const std::string& bytes) {
   const std::vector<LogRecord> records = ParseLog(bytes);
+  // Without a whole record nothing was changed yet; the file may be a change's that is
+  // just beginning, created but not yet locked, so it stays (the next change reuses it).
+  if (records.empty()) return PlayBackResult::NothingToDo;
   std::set<std::string> synced;
   for (auto r = records.rbegin(); r != records.rend(); ++r) {
     if (!Undo(fs, folder, *r, synced).ok()) return PlayBackResult::Failed;
@@ -205,7 +222,7 @@ PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const 
   if (!fs.SyncFolder(logPath).ok()) return PlayBackResult::Failed;
   if (!fs.Delete(logPath).ok()) return PlayBackResult::Failed;
   fs.SyncFolder(folder);
-  return records.empty() ? PlayBackResult::NothingToDo : PlayBackResult::Undone;
+  return PlayBackResult::Undone;
 }
 
 }  // namespace
@@ -252,7 +269,7 @@ DosResult RollbackFileSystem::Record(const std::string& records) {
   if (!log_.isOpen()) {
     r = inner_.Create(logPath_, log_);
     // Held while the change lasts, so that no other program plays it back meanwhile.
-    if (r.ok()) inner_.Lock(log_, FileLock::Exclusive);
+    if (r.ok()) r = LockNewLog(inner_, log_);
     if (r.ok()) r = WriteAll(inner_, log_, 0, std::string_view(Magic, sizeof Magic));
     if (r.ok()) logSize_ = sizeof Magic;
   }

@@ -94,7 +94,9 @@ enum class PlayBackResult { NothingToDo, Undone, Failed };
 // Plays back a rollback file left in the folder of `nameInFolder` by a change that did
 // not end, then removes it. Run at start, before the files are used, with the ledger
 // lock held.
-// A rollback file that a live change holds (its description locked) is left alone.
+// A rollback file that a live change holds (its description locked) is left alone, and
+// so is one without a whole record: nothing was changed after it, and it may be a
+// change's that is just beginning.
 PlayBackResult PlayBackRollback(FileSystem& files, std::string_view nameInFolder,
                                 std::string_view rollbackName = RollbackFileName);
 // The host directory of a name as Begin and PlayBackRollback take it.

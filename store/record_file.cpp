@@ -35,6 +35,11 @@ void WriteStoreHeader(Store& s, RecordFile& f) {
   PutInt32(bytes, 8, f.rootPage);
   PutInt16(bytes, 12, int16_t(f.recordLength));
   WriteRecordBytes(s, f, 0, std::span<const uint8_t>(bytes.data(), f.recordLength));
+  f.headerOnDisk = {f.freeHead, f.freeCount, f.rootPage};
+}
+
+void WriteChangedStoreHeader(Store& s, RecordFile& f) {
+  if (f.headerOnDisk != std::array<int32_t, 3>{f.freeHead, f.freeCount, f.rootPage}) WriteStoreHeader(s, f);
 }
 
 namespace {
@@ -112,6 +117,7 @@ void LoadHeader(Store& s, RecordFile& f, int mismatchCode) {
   f.freeHead = GetInt32(bytes, 0);
   f.freeCount = GetInt32(bytes, 4);
   f.rootPage = GetInt32(bytes, 8);
+  f.headerOnDisk = {f.freeHead, f.freeCount, f.rootPage};
   // The header's own record length is judged before the size is judged by ours, so a
   // file made with another length says so rather than looking damaged.
   if (uint16_t(GetInt16(bytes, 12)) != f.recordLength) FileFatal(s, f, mismatchCode, 0);
@@ -140,7 +146,7 @@ bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordL
 
 void CloseStoreFile(Store& s, RecordFile& f) {
   if (!f.open) return;
-  WriteStoreHeader(s, f);
+  WriteChangedStoreHeader(s, f);
   f.open = false;
   const DosResult r = DosClose(s.con.dos, f.handle);
   s.storeError = int16_t(ResultCode(r));

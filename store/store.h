@@ -44,6 +44,9 @@ struct RecordFile {
   uint16_t recordLength = 0;
   int32_t recordCount = 0;
   bool open = false;
+  // freeHead, freeCount and rootPage as the file holds them, so that an unchanged header
+  // is not written again (each write is one more record in a rollback file).
+  std::array<int32_t, 3> headerOnDisk{-2, -2, -2};
 };
 
 struct PathLevel {

@@ -8,10 +8,10 @@ void FlushStoreFiles(Store& s) {
     if (!x->file.open) continue;
     WriteDirtyPages(s, *x);
     x->file.rootPage = x->root;
-    WriteStoreHeader(s, x->file);
+    WriteChangedStoreHeader(s, x->file);
   }
   for (RecordFile* f : s.openFiles) {
-    if (f->open) WriteStoreHeader(s, *f);
+    if (f->open) WriteChangedStoreHeader(s, *f);
   }
 }
 

@@ -29,6 +29,7 @@ void LoadHeader(Store& s, RecordFile& f, int mismatchCode);
 bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordLength);
 void CloseStoreFile(Store& s, RecordFile& f);
 void WriteStoreHeader(Store& s, RecordFile& f);  // the 14 header bytes, then zeros
+void WriteChangedStoreHeader(Store& s, RecordFile& f);  // the same, unless the file holds it already
 
 void InstallStoreHangUpHook(Store& s);
 // The work buffer of free-record transfers; allocated on first need when InitStore

@@ -163,10 +163,10 @@ void ExpectWholeAtNextStart(LedgerFixture& f, const std::vector<Folder>& allowed
     HeldLock lock;
     bool undone = false;
     EXPECT_EQ(TakeDataFiles(f.t.dos, "C:SCR.TFD", FileLock::Exclusive, lock, undone), DataAccess::Granted);
-    EXPECT_FALSE(HostFileExists(f.File(RollbackFileName)));
+    EXPECT_EQ(PlayBackRollback(*f.t.dos.files, "C:SCR.TFD"), PlayBackResult::NothingToDo);  // nothing left to undo
   }
   PlayBackRollback(*f.t.dos.files, "CONFIG.TFD", SettingsRollbackFileName);
-  EXPECT_FALSE(HostFileExists(f.File(SettingsRollbackFileName)));
+  EXPECT_EQ(PlayBackRollback(*f.t.dos.files, "CONFIG.TFD", SettingsRollbackFileName), PlayBackResult::NothingToDo);
   const Folder now = Snapshot(f);
   bool known = false;
   for (const Folder& state : allowed) known |= now == state;

@@ -106,7 +106,7 @@ TEST(Rollback, AChangeStoppedAtAnyWriteWholeOrTornIsPlayedBackToTheStateBefore) 
       const Folder now = Snapshot(t.driveC);
       // Stopped on the removal of the rollback file itself, the change has stood.
       EXPECT_TRUE(now == before || (k == n && now == after));
-      EXPECT_FALSE(HostFileExists(t.File(RollbackFileName)));
+      EXPECT_EQ(PlayBackRollback(*t.dos.files, "C:"), PlayBackResult::NothingToDo);  // nothing left to undo
     }
   }
 }
@@ -130,7 +130,9 @@ TEST(Rollback, AbandonUndoesAtOnceAndAnEmptyChangeWritesNothing) {
   EXPECT_FALSE(HostFileExists(t.File(RollbackFileName)));
 }
 
-TEST(Rollback, ARollbackFileThatIsNotOneIsRemovedWithoutHarm) {
+// Such a file may be a change's that is just beginning, so it stays; the next change
+// takes it over.
+TEST(Rollback, ARollbackFileWithoutAWholeRecordUndoesNothingAndTheNextChangeTakesItOver) {
   TestDos t;
   SetUpFolder(t);
   const Folder before = Snapshot(t.driveC);
@@ -139,8 +141,10 @@ TEST(Rollback, ARollbackFileThatIsNotOneIsRemovedWithoutHarm) {
     WriteHostFile(t.File(RollbackFileName), junk);
     EXPECT_EQ(PlayBackRollback(*t.dos.files, "C:"), PlayBackResult::NothingToDo);
     EXPECT_EQ(Snapshot(t.driveC), before);
-    EXPECT_FALSE(HostFileExists(t.File(RollbackFileName)));
   }
+  ChangeEverything(t);
+  EXPECT_FALSE(HostFileExists(t.File(RollbackFileName)));
+  EXPECT_EQ(Snapshot(t.driveC).at("NEW.DAT"), "brand new");
 }
 
 }  // namespace
