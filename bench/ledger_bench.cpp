@@ -1,6 +1,7 @@
 // TFD on full-size ledgers in script mode: from start to the main menu, stepping with N
 // through every account of the view screen, and posting 32,000 journal lines through
-// the entry screen. Each time is set against a floor of the raw file operations the
+// the entry screen, with every posting flushed to the disk (DOS_FLUSH on, as tfd runs by
+// default) and without. Each time is set against a floor of the raw file operations the
 // work cannot do without, measured in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -120,11 +121,13 @@ BENCHMARK(BM_ViewEveryAccountWithN)->Iterations(3)->Unit(benchmark::kMillisecond
 
 void BM_PostLinesThroughTheEntryScreen(benchmark::State& state) {
   const int lines = int(state.range(0));
+  const bool flushing = state.range(1) != 0;
   double run = 0, floor = 0;
   for (auto _ : state) {
     state.PauseTiming();
     TestDos t;
     WriteLargeLedger(t.dos, 40, 0, 13);
+    t.posix->SetFlushing(flushing);
     LedgerSession session(t.dos);
     Ledger& l = session.ledger;
     // Account numbers of the ledger, in key order, for the debit and credit lines.
@@ -159,9 +162,19 @@ void BM_PostLinesThroughTheEntryScreen(benchmark::State& state) {
   }
   state.counters["ratio"] = run / floor;
   state.counters["seconds"] = run / double(state.iterations());
-  state.counters["target_seconds"] = 2.0;
+  if (!flushing) state.counters["target_seconds"] = 2.0;
 }
-BENCHMARK(BM_PostLinesThroughTheEntryScreen)->Arg(32000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostLinesThroughTheEntryScreen)
+    ->ArgNames({"lines", "flushing"})
+    ->Args({32000, 0})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+// Some fsync calls a posting: on a disk that takes milliseconds for each, one run is enough.
+BENCHMARK(BM_PostLinesThroughTheEntryScreen)
+    ->ArgNames({"lines", "flushing"})
+    ->Args({32000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tf

@@ -213,12 +213,17 @@ uint64_t WritesTo(const std::vector<RecordingFileSystem::Step>& steps, std::stri
 void PostTransactionAgainstWriteFloor(benchmark::State& state) {
   const int linesPerSide = int(state.range(0));
   PostingRig rig(linesPerSide);
+  std::vector<RecordingFileSystem::Step> steps;
+  {
+    // (A layer holds its rollback file between changes, so one at a time.)
+    RecordingFileSystem recording(*rig.t.posix);
+    RollbackFileSystem recorded(recording);
+    rig.TimePosting(recorded, &recorded);  // the journal reaches its size, the index pages the cache
+    recording.steps.clear();
+    rig.TimePosting(recorded, &recorded);
+    steps = recording.steps;
+  }
   RollbackFileSystem rollback(*rig.t.posix);
-  rig.TimePosting(rollback, &rollback);  // the journal reaches its size, the index pages the cache
-  RecordingFileSystem recording(*rig.t.posix);
-  RollbackFileSystem recorded(recording);
-  rig.TimePosting(recorded, &recorded);
-  const std::vector<RecordingFileSystem::Step>& steps = recording.steps;
   const uint64_t expectedJournal = linesPerSide == 1 ? 1 : uint64_t(2 * linesPerSide);
   if (WritesTo(steps, "LEDGER.TFD") != uint64_t(2 * linesPerSide) || WritesTo(steps, "TRANJRNL.TFD") != expectedJournal) {
     state.SkipWithError("the posting did not make the writes expected of it");

@@ -29,13 +29,16 @@ void HeldLock::Release() {
 
 namespace {
 
+// An empty one is what a killed program leaves after its last change stood.
 bool RollbackFileExists(Dos& dos, std::string_view anchorName) {
   std::string folder;
   if (!FolderOf(*dos.files, anchorName, folder).ok()) return false;
   FileHandle h;
   if (!dos.files->Open(folder + "/" + RollbackFileName, OpenMode::ReadOnly, h).ok()) return false;
+  uint64_t size = 0;
+  const bool sized = dos.files->Size(h, size).ok();
   dos.files->Close(h);
-  return true;
+  return !sized || size > 0;
 }
 
 }  // namespace

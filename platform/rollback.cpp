@@ -227,14 +227,18 @@ PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const 
 
 }  // namespace
 
-RollbackFileSystem::~RollbackFileSystem() {
-  if (log_.isOpen()) inner_.Close(log_);
+RollbackFileSystem::~RollbackFileSystem() { RetireLog(); }
+
+void RollbackFileSystem::RetireLog() {
+  if (!log_.isOpen()) return;
+  inner_.Close(log_);
+  // Empty, it undoes nothing; with records, a change did not end and is undone later.
+  if (logSize_ == 0) inner_.Delete(logPath_);
+  log_ = FileHandle{};
+  logSize_ = 0;
 }
 
 void RollbackFileSystem::Reset() {
-  if (log_.isOpen()) inner_.Close(log_);
-  log_ = FileHandle{};
-  logSize_ = 0;
   depth_ = 0;
   failed_ = false;
   foldersChanged_ = false;
@@ -247,10 +251,17 @@ DosResult RollbackFileSystem::Begin(std::string_view nameInFolder, std::string_v
     return {};
   }
   Reset();
-  DosResult r = FolderOf(inner_, nameInFolder, folderHost_);
-  if (!r.ok()) return r;
+  // A drive's folder stays where it is for a run: resolved once, not at every posting.
+  if (nameInFolder != beginName_ || folderHost_.empty()) {
+    beginName_.clear();
+    DosResult r = FolderOf(inner_, nameInFolder, folderHost_);
+    if (!r.ok()) return r;
+    beginName_ = std::string(nameInFolder);
+  }
   rollbackName_ = std::string(rollbackName);
-  logPath_ = Join(folderHost_, rollbackName_);
+  const std::string logPath = Join(folderHost_, rollbackName_);
+  if (logPath != logPath_) RetireLog();
+  logPath_ = logPath;
   depth_ = 1;
   return {};
 }
@@ -266,22 +277,24 @@ DosResult RollbackFileSystem::Record(const std::string& records) {
   if (failed_) return DosResult{DosDiskWriteError, -1};
   if (records.empty()) return {};
   DosResult r;
-  if (!log_.isOpen()) {
+  const bool created = !log_.isOpen();
+  if (created) {
+    logSize_ = 0;
     r = inner_.Create(logPath_, log_);
-    // Held while the change lasts, so that no other program plays it back meanwhile.
+    // Held while this layer lasts, so that no other program plays it back meanwhile.
     if (r.ok()) r = LockNewLog(inner_, log_);
-    if (r.ok()) r = WriteAll(inner_, log_, 0, std::string_view(Magic, sizeof Magic));
-    if (r.ok()) logSize_ = sizeof Magic;
+    if (!r.ok() && log_.isOpen()) inner_.Close(log_);
   }
-  if (r.ok()) r = WriteAll(inner_, log_, logSize_, records);
+  const std::string bytes = logSize_ == 0 ? std::string(Magic, sizeof Magic) + records : records;
+  if (r.ok()) r = WriteAll(inner_, log_, logSize_, bytes);
   if (r.ok()) r = inner_.Sync(log_);
   // The folder is flushed once, so that the rollback file itself survives a crash.
-  if (r.ok() && logSize_ == sizeof Magic) r = inner_.SyncFolder(logPath_);
+  if (r.ok() && created) r = inner_.SyncFolder(logPath_);
   if (!r.ok()) {
     failed_ = true;
     return r;
   }
-  logSize_ += records.size();
+  logSize_ += bytes.size();
   return {};
 }
 
@@ -328,6 +341,11 @@ DosResult RollbackFileSystem::RecordOverwrite(FileHandle& h, uint64_t offset, ui
   return {};
 }
 
+void RollbackFileSystem::Changed(FileHandle& h) {
+  auto t = touched_.find(h.hostPath);
+  if (t != touched_.end()) t->second.unflushed = h;
+}
+
 DosResult RollbackFileSystem::Write(FileHandle& h, uint64_t offset, std::span<const uint8_t> bytes, size_t& put) {
   put = 0;
   if (depth_ == 0) return inner_.Write(h, offset, bytes, put);
@@ -335,7 +353,20 @@ DosResult RollbackFileSystem::Write(FileHandle& h, uint64_t offset, std::span<co
   DosResult r = RecordOverwrite(h, offset, bytes.size(), records);
   if (r.ok()) r = Record(records);
   if (!r.ok()) return r;
+  Changed(h);
   return inner_.Write(h, offset, bytes, put);
+}
+
+DosResult RollbackFileSystem::Close(FileHandle& h) {
+  if (depth_ > 0) {
+    auto t = touched_.find(h.hostPath);
+    // Flushed while the description is still there to flush through.
+    if (t != touched_.end() && t->second.unflushed.fd == h.fd) {
+      if (!inner_.Sync(h).ok()) failed_ = true;
+      t->second.unflushed = FileHandle{};
+    }
+  }
+  return inner_.Close(h);
 }
 
 DosResult RollbackFileSystem::Truncate(FileHandle& h, uint64_t size) {
@@ -354,6 +385,7 @@ DosResult RollbackFileSystem::Truncate(FileHandle& h, uint64_t size) {
   }
   if (r.ok()) r = Record(records);
   if (!r.ok()) return r;
+  Changed(h);
   return inner_.Truncate(h, size);
 }
 
@@ -430,6 +462,12 @@ DosResult RollbackFileSystem::Rename(std::string_view from, std::string_view to)
   DosResult r = inner_.Resolve(from, fromPath);
   if (r.ok()) r = inner_.Resolve(to, toPath);
   if (!r.ok()) return r;
+  // What was written under the old name is on the disk before the name moves.
+  for (const std::string& path : {fromPath, toPath}) {
+    auto t = touched_.find(path);
+    if (r.ok() && t != touched_.end() && t->second.unflushed.isOpen()) r = inner_.Sync(t->second.unflushed);
+  }
+  if (!r.ok()) return r;
   std::string records;
   AppendRecord(records, KindRenamed, NameInLog(fromPath), 0, NameInLog(toPath));
   r = Record(records);
@@ -449,17 +487,18 @@ DosResult RollbackFileSystem::Commit() {
   if (--depth_ > 0) return {};
   DosResult r;
   if (failed_) r = DosResult{DosDiskWriteError, -1};
-  for (const auto& [path, t] : touched_) {
+  for (auto& [path, t] : touched_) {
     if (!r.ok()) break;
-    FileHandle h;
-    if (!inner_.Open(path, OpenMode::ReadOnly, h).ok()) continue;  // removed again within the change
-    r = inner_.Sync(h);
-    inner_.Close(h);
+    if (t.unflushed.isOpen()) r = inner_.Sync(t.unflushed);
   }
   if (r.ok() && foldersChanged_) r = inner_.SyncFolder(logPath_);
-  if (r.ok() && log_.isOpen()) {
-    inner_.Close(log_);
-    r = inner_.Delete(logPath_);
+  // Emptied, and that flushed, the rollback file undoes nothing: from here the change
+  // stands. (Emptied rather than removed, so that the next change writes to it without
+  // making a file; it is removed when this layer ends.)
+  if (r.ok() && log_.isOpen() && logSize_ > 0) {
+    r = inner_.Truncate(log_, 0);
+    if (r.ok()) r = inner_.Sync(log_);
+    if (r.ok()) logSize_ = 0;
   }
   if (!r.ok()) {
     depth_ = 1;  // still open for Abandon
@@ -471,9 +510,13 @@ DosResult RollbackFileSystem::Commit() {
 
 DosResult RollbackFileSystem::Abandon() {
   if (depth_ == 0) return {};
-  const bool logged = log_.isOpen();
+  const bool logged = log_.isOpen() && logSize_ > 0;
   Reset();
   if (!logged) return {};
+  // Let go of, so that the play-back can lock it as any other program's would.
+  inner_.Close(log_);
+  log_ = FileHandle{};
+  logSize_ = 0;
   return PlayBackRollback(inner_, logPath_, rollbackName_) == PlayBackResult::Failed ? DosResult{DosDiskWriteError, -1}
                                                                         : DosResult{};
 }

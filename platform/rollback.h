@@ -5,8 +5,9 @@
 // the original bytes of a region before it is first overwritten, a file's length
 // before it first grows or shrinks, a file created (to delete again), a file deleted
 // (its whole content) and a rename. Each record reaches the disk (file and folder
-// flushed) before the change it undoes. Commit flushes the changed files, then
-// removes the rollback file; from that moment the change stands.
+// flushed) before the change it undoes. Commit flushes the changed files, then empties
+// the rollback file and flushes it; from that moment the change stands. The emptied file
+// is kept, locked, for the next change, and removed when the layer ends.
 //
 // The promise: at every moment the files are either as they were before Begin, or as
 // they are after Commit, or a rollback file beside them holds what it takes to bring
@@ -52,7 +53,7 @@ class RollbackFileSystem : public FileSystem {
   DosResult Write(FileHandle& h, uint64_t offset, std::span<const uint8_t> bytes, size_t& put) override;
   DosResult Size(FileHandle& h, uint64_t& size) override { return inner_.Size(h, size); }
   DosResult Truncate(FileHandle& h, uint64_t size) override;
-  DosResult Close(FileHandle& h) override { return inner_.Close(h); }
+  DosResult Close(FileHandle& h) override;
   DosResult Rename(std::string_view from, std::string_view to) override;
   DosResult Delete(std::string_view name) override;
   DosResult DiskFree(char driveLetter, uint64_t& bytes) override { return inner_.DiskFree(driveLetter, bytes); }
@@ -68,7 +69,10 @@ class RollbackFileSystem : public FileSystem {
     bool lengthKept = false;     // the original length is recorded
     uint64_t originalLength = 0;
     std::vector<std::pair<uint64_t, uint64_t>> kept;  // [from, to) regions whose bytes are recorded
+    FileHandle unflushed;        // open: the description of changes not yet flushed
   };
+  // Notes that `h` changed its file, to be flushed at its Close or at Commit.
+  void Changed(FileHandle& h);
   // Records (and flushes) `records`, creating the rollback file with the first ones.
   DosResult Record(const std::string& records);
   // The records a write of [offset, offset + length) on `hostPath` needs first.
@@ -76,9 +80,12 @@ class RollbackFileSystem : public FileSystem {
   Touched& TouchedFile(const std::string& hostPath, FileHandle* h, DosResult& r);
   std::string NameInLog(const std::string& hostPath) const;
   void Reset();
+  // Closes the rollback file held between changes, and removes it when it is empty.
+  void RetireLog();
 
   FileSystem& inner_;
   int depth_ = 0;
+  std::string beginName_;   // the name Begin last resolved, and its folder:
   std::string folderHost_;  // host directory of the rollback file
   std::string rollbackName_;
   std::string logPath_;

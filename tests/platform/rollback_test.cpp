@@ -71,7 +71,10 @@ TEST(Rollback, ACommittedChangeStandsAndLeavesNoRollbackFile) {
   SetUpFolder(t);
   ChangeEverything(t);
   const Folder after = Snapshot(t.driveC);
+  EXPECT_EQ(t.FileBytes(RollbackFileName), "");  // kept empty for the next change
+  t.rollback.reset();
   EXPECT_FALSE(HostFileExists(t.File(RollbackFileName)));
+  t.Restart();
   EXPECT_EQ(after.at("A.DAT"), Pattern(100, 'a').substr(0, 10) + std::string(5, 'X') + std::string(30, 'Z') +
                                    Pattern(100, 'a').substr(45) + std::string(40, 'Y'));
   EXPECT_EQ(after.at("B.DAT"), "12345" + Pattern(50, 'b').substr(5, 15));
@@ -143,7 +146,7 @@ TEST(Rollback, ARollbackFileWithoutAWholeRecordUndoesNothingAndTheNextChangeTake
     EXPECT_EQ(Snapshot(t.driveC), before);
   }
   ChangeEverything(t);
-  EXPECT_FALSE(HostFileExists(t.File(RollbackFileName)));
+  EXPECT_EQ(t.FileBytes(RollbackFileName), "");
   EXPECT_EQ(Snapshot(t.driveC).at("NEW.DAT"), "brand new");
 }
 
