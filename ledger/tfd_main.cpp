@@ -1,6 +1,7 @@
 #include "ledger/ledger.h"
 #include "platform/dos.h"
+#include "reports/reports.h"
 
 int main() {
-  return tf::RunProgram([](tf::Dos& dos) { tf::RunTfd(dos); });
+  return tf::RunProgram([](tf::Dos& dos) { tf::RunTfd(dos, tf::ReportMenuActions()); });
 }
