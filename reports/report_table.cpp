@@ -8,6 +8,7 @@ const std::vector<ReportTableEntry>& ReportTable() {
   static const std::vector<ReportTableEntry> table = {
       {ReportSlot::TrialBalance, PrintTrialBalance},
       {ReportSlot::BudgetListing, PrintBudgetListing},
+      {ReportSlot::Journal, PrintJournal},
   };
   return table;
 }
