@@ -212,14 +212,16 @@ void RunYearEndClose(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
 void CloseYear(Ledger& l, ClosePrinter& printer) {
   Console& c = l.con;
   const char drive = DataDriveLetter(l);
+  // Opened first so that the requirement counts the accounts the ledger holds now.
+  OpenAccountFiles(l);
   const Real6 needed(double(YearEndBytesNeeded(l.control)));
   if (AmountGreater(needed, DiskFreeBytes(c.dos, drive))) {
     ShowError(c, "THERE IS NOT ENOUGH SPACE ON DRIVE " + std::string(1, drive) + " " + FormatThousands(needed, 15, 0) +
                      " bytes needed");
+    CloseAccountFiles(l);
     c.fieldStep = 1;
     return;
   }
-  OpenAccountFiles(l);
   OpenJournal(l);
   YearEndDialogue d;
   d.printJournalFirst = l.control.journalEntriesUsed != 0 ? 1 : 0;
