@@ -3,6 +3,8 @@
 // and what a cancel, a hang-up or a failed write leaves.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "console/dates.h"
 #include "ledger/closes.h"
 #include "reports/year_end_printing.h"
@@ -386,6 +388,55 @@ TEST(YearEndClose, TheSampleLedgerClosesToNoRevenueOrExpenseBalance) {
   EXPECT_TRUE(AmountsEqual(debits, credits)) << debits.value() << " " << credits.value();
   EXPECT_EQ(l.control.fiscalYearStart, (CalendarDate{2027, 1, 1}));
   CloseAccountFiles(l);
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+TEST(YearEndClose, ADamagedLedgerStopsTheCloseBeforeAnythingIsWritten) {
+  struct Case {
+    std::function<void(ExampleLedger&)> damage;
+    const char* message;
+  };
+  for (const Case& k : {Case{[](ExampleLedger& p) { p.f.DeleteIndexKey("400000"); },  // 520307 needs it
+                             "FATAL ERROR -- ACCT # NOT FOUND -- 400000"},
+                        Case{[](ExampleLedger& p) { p.Add("300125", "Fund 25", "C", 0); },  // no fund 25
+                             "FATAL CONVERSION ERROR -- FUND 25"}}) {
+    SCOPED_TRACE(k.message);
+    ExampleLedger p;
+    k.damage(p);
+    const YearEndLedger::Files before = p.Snapshot();
+    EXPECT_EQ(p.Run(WholeClose), 0);
+    EXPECT_EQ(p.f.t.RowText(24), Line({{9, k.message}}));
+    EXPECT_TRUE(p.Snapshot() == before);
+  }
+}
+
+TEST(YearEndClose, OnlyTheFundBalanceAccountOfAProgramAndFundTakesItsTotal) {
+  ExampleLedger p;
+  p.Add("310105", "Not a fund balance number", "C", 0);  // only a damaged ledger has one
+  EXPECT_EQ(p.Run(WholeClose), -1);
+  EXPECT_EQ(p.Ytd("300105"), 600.0);
+  EXPECT_EQ(p.Ytd("310105"), 0.0);
+  p.ExpectClosedBooksSound();
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+TEST(YearEndClose, MainMenuChoicesThreeAndFourRunTheCloses) {
+  for (const auto& [choice, title] : {std::pair{"3", "CLOSE BOOKS AT END OF PERIOD"}, {"4", "CLOSE BOOKS AT END OF YEAR"}}) {
+    ExampleLedger p;
+    p.f.t.Keys(std::string(" {ENTER}{ENTER}") + choice + "{ENTER}");
+    EXPECT_EQ(RunToEnd(p.f.t.dos, [&] { RunTfd(p.f.t.dos, ReportMenuActions()); }), 0);
+    EXPECT_EQ(p.f.t.RowText(1), Line({{choice[0] == '3' ? 27 : 28, title}}));
+  }
 }
 
 }  // namespace
