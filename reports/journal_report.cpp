@@ -2,6 +2,7 @@
 // transaction with its date and number in the first two lines' prefixes and its memo
 // after its last line; after a complete printout the user may clear the journal.
 #include <algorithm>
+#include <unordered_map>
 
 #include "console/dates.h"
 #include "ledger/closes.h"
@@ -20,18 +21,12 @@ const char* const ColumnHeading =
 
 void PrintHeader(Reports& r, const ReportHeader& h) { PrintPageHeader(r, {h.line1, h.line2, h.line3, "", ColumnHeading, ""}); }
 
-std::string TitleOf(Ledger& l, const std::string& number) {
-  int32_t recordNumber = 0;
-  FindKey(l.store, l.files.index, recordNumber, number);
-  if (!l.store.storeOK) return "(Account deleted)";
-  AccountBytes bytes{};
-  ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
-  return DecodeAccountRecord(bytes).title;
-}
-
-// The transaction's lines so far, and the twelve characters that start the next.
+// The transaction's lines so far, and the twelve characters that start the next; and
+// the titles looked up so far, since a journal names the same accounts again and again
+// and nothing changes an account while it prints.
 struct TransactionLines {
   int16_t count = 0;
+  std::unordered_map<std::string, std::string> titles;
   std::string NextPrefix(const JournalRecord& j) {
     ++count;
     if (count == 1) return FormatDate(j.transactionDate) + "  ";
@@ -40,14 +35,28 @@ struct TransactionLines {
   }
 };
 
+const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& number) {
+  const auto known = t.titles.find(number);
+  if (known != t.titles.end()) return known->second;
+  int32_t recordNumber = 0;
+  FindKey(l.store, l.files.index, recordNumber, number);
+  std::string title = "(Account deleted)";
+  if (l.store.storeOK) {
+    AccountBytes bytes{};
+    ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
+    title = DecodeAccountRecord(bytes).title;
+  }
+  return t.titles.emplace(number, std::move(title)).first->second;
+}
+
 void PrintRecord(Reports& r, TransactionLines& t, const JournalRecord& j) {
   Ledger& l = r.ledger;
   if (!j.debitAccount.empty()) {
-    const std::string text = t.NextPrefix(j) + j.debitAccount + "  " + TitleOf(l, j.debitAccount);
+    const std::string text = t.NextPrefix(j) + j.debitAccount + "  " + TitleOf(l, t, j.debitAccount);
     PrintLine(r, AmountEndingAt(text, DebitColumn, j.amount), 1);
   }
   if (!j.creditAccount.empty()) {
-    const std::string text = t.NextPrefix(j) + "    " + j.creditAccount + "  " + TitleOf(l, j.creditAccount);
+    const std::string text = t.NextPrefix(j) + "    " + j.creditAccount + "  " + TitleOf(l, t, j.creditAccount);
     PrintLine(r, AmountEndingAt(text, CreditColumn, j.amount), 1);
   }
   if (j.memo == ContinuationMemo) return;
