@@ -276,7 +276,9 @@ TEST(YearEndClose, ACancelOrAHangUpBeforeTheClosingChangesNothing) {
     const YearEndLedger::Files before = p.Snapshot();
     EXPECT_EQ(p.Run(k.keys), k.status);
     EXPECT_TRUE(p.Snapshot() == before);
-    if (k.status == -1) EXPECT_EQ(p.f.ledger.control.lastProcessingDate, (CalendarDate{1989, 12, 15}));
+    if (k.status == -1) {
+      EXPECT_EQ(p.f.ledger.control.lastProcessingDate, (CalendarDate{1989, 12, 15}));
+    }
     EXPECT_FALSE(p.f.ledger.files.accountFilesOpen);
     EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
   }
@@ -381,7 +383,9 @@ TEST(YearEndClose, TheSampleLedgerClosesToNoRevenueOrExpenseBalance) {
     AccountBytes bytes{};
     ReadRecord(l.store, l.files.ledger, ref, bytes);
     const AccountRecord a = DecodeAccountRecord(bytes);
-    if (key[0] == '5' || key[0] == '6') EXPECT_EQ(a.yearToDateBalance.value(), 0.0) << key;
+    if (key[0] == '5' || key[0] == '6') {
+      EXPECT_EQ(a.yearToDateBalance.value(), 0.0) << key;
+    }
     EXPECT_EQ(a.periodBalance.value(), 0.0) << key;
     (a.debitCredit == "D" ? debits : credits) += a.yearToDateBalance;
   }
@@ -401,8 +405,10 @@ TEST(YearEndClose, ADamagedLedgerStopsTheCloseBeforeAnythingIsWritten) {
     std::function<void(ExampleLedger&)> damage;
     const char* message;
   };
-  for (const Case& k : {Case{[](ExampleLedger& p) { p.f.DeleteIndexKey("400000"); },  // 520307 needs it
-                             "FATAL ERROR -- ACCT # NOT FOUND -- 400000"},
+  // The balance sheet, printed before the last chance, finds 510105 where the clearing
+  // account must follow the fund balances.
+  for (const Case& k : {Case{[](ExampleLedger& p) { p.f.DeleteIndexKey("400000"); },
+                             "FATAL ERROR -- ACCT # NOT FOUND -- 510105"},
                         Case{[](ExampleLedger& p) { p.Add("300125", "Fund 25", "C", 0); },  // no fund 25
                              "FATAL CONVERSION ERROR -- FUND 25"}}) {
     SCOPED_TRACE(k.message);
