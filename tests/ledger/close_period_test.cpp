@@ -126,6 +126,28 @@ TEST(ClosePeriod, EscapeChangesNothing) {
   EXPECT_FALSE(p.f.ledger.files.accountFilesOpen);
 }
 
+TEST(ClosePeriod, AHangUpAtEitherWaitLeavesTheBooksAsTheOrderlyPathWould) {
+  struct Case {
+    const char* keys;
+    bool closed;
+  };
+  for (const Case& k : {Case{"", false}, Case{"0831", false}, Case{"08311989{ENTER}", true}}) {
+    SCOPED_TRACE(k.keys);
+    PeriodLedger p;
+    const std::string control = p.f.t.FileBytes("SCR.TFD"), ledger = p.f.t.FileBytes("LEDGER.TFD");
+    EXPECT_EQ(p.Run(k.keys), 0);
+    if (k.closed) {  // at "Processing complete": the close is whole
+      EXPECT_EQ(p.f.ReadControl().periodEnd, (CalendarDate{1989, 8, 31}));
+      for (const AccountRecord& a : p.f.AllAccounts()) EXPECT_EQ(a.periodBalance.value(), 0.0) << a.accountNumber;
+    } else {
+      EXPECT_EQ(p.f.t.FileBytes("SCR.TFD"), control);
+      EXPECT_EQ(p.f.t.FileBytes("LEDGER.TFD"), ledger);
+    }
+    EXPECT_FALSE(p.f.ledger.files.accountFilesOpen);
+    EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+  }
+}
+
 TEST(ClosePeriod, SCRTFDIsWrittenBeforeAnyAccountAndItsFailureEndsTheProgram) {
   PeriodLedger p;
   const std::string ledger = p.f.t.FileBytes("LEDGER.TFD");

@@ -351,8 +351,8 @@ TEST(YearEndClose, AHangUpInTheJournalFullDialogueLeavesTheBooksUntouched) {
   }
 }
 
-TEST(YearEndClose, AFailedJournalWriteEndsTheProgramBeforeAnyAccountChanges) {
-  ExampleLedger p;
+TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
+  ExampleLedger p;  // the journal lines go first: no account has changed yet
   const YearEndLedger::Files before = p.Snapshot();
   p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "TRANJRNL.TFD", 1, DosResult{DosDiskWriteError});
   EXPECT_EQ(p.Run(WholeClose), DosDiskWriteError);
@@ -361,6 +361,16 @@ TEST(YearEndClose, AFailedJournalWriteEndsTheProgramBeforeAnyAccountChanges) {
   EXPECT_EQ(after.control, before.control);
   EXPECT_EQ(after.ledger, before.ledger);
   EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+
+  ExampleLedger q;  // SCR.TFD, written last: never reported as a finished close
+  const std::string control = q.f.t.FileBytes("SCR.TFD");
+  q.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 1, DosResult{DosAccessDenied});
+  EXPECT_EQ(q.Run(WholeClose), DosAccessDenied);
+  EXPECT_EQ(q.f.t.RowText(24), "Runtime error 5: I/O error on C:SCR.TFD");
+  EXPECT_EQ(q.f.t.FileBytes("SCR.TFD"), control);
+  EXPECT_EQ(q.f.t.printer.data.find("TRANSACTION JOURNAL"), std::string::npos);  // nothing printed after it
+  EXPECT_FALSE(q.f.ledger.files.accountFilesOpen);
+  EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
 }
 
 TEST(YearEndClose, TheSampleLedgerClosesToNoRevenueOrExpenseBalance) {
