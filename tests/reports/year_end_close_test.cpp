@@ -402,6 +402,28 @@ TEST(YearEndClose, TheSampleLedgerClosesToNoRevenueOrExpenseBalance) {
   EXPECT_TRUE(AmountsEqual(debits, credits)) << debits.value() << " " << credits.value();
   EXPECT_EQ(l.control.fiscalYearStart, (CalendarDate{2027, 1, 1}));
   CloseAccountFiles(l);
+
+  // The post-closing trial balance, the last printout: every revenue and expense line
+  // at 0.00, and the grand totals (the only line with both columns) equal.
+  const std::string& printed = t.printer.data;
+  const size_t postClosing = printed.rfind("TRIAL BALANCE");
+  ASSERT_NE(postClosing, std::string::npos);
+  int closedLines = 0, grandTotals = 0;
+  for (size_t at = printed.find(CRLF, postClosing); at != std::string::npos;) {
+    const size_t end = printed.find(CRLF, at + 2);
+    const std::string line = printed.substr(at + 2, (end == std::string::npos ? printed.size() : end) - at - 2);
+    at = end;
+    if (line.size() > 6 && (line[0] == '5' || line[0] == '6') && line.find_first_not_of("0123456789") == 6) {
+      ++closedLines;
+      EXPECT_TRUE(line.ends_with(" 0.00")) << line;
+    } else if (line.size() == 72 && line[54] != ' ' && line.substr(0, 40).find_first_not_of(' ') == std::string::npos) {
+      ++grandTotals;
+      const std::string debit = line.substr(40, 15), credit = line.substr(57, 15);
+      EXPECT_EQ(debit.substr(debit.find_first_not_of(' ')), credit.substr(credit.find_first_not_of(' '))) << line;
+    }
+  }
+  EXPECT_GT(closedLines, 0);
+  EXPECT_EQ(grandTotals, 1);
 }
 
 }  // namespace
