@@ -203,7 +203,9 @@ void RunYearEndClose(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
   ShowClosingMessage(c);
   l.files.journalPosition = l.control.journalEntriesUsed;
   const YearEndClosing closing = PlanYearEndClose(l, yearEnd);
-  MakeRoomInJournal(l, printer, closing.lines.size());
+  // More lines than the whole journal holds need a clearing halfway, not an empty
+  // journal cleared first.
+  MakeRoomInJournal(l, printer, std::min(closing.lines.size(), size_t(std::max<int16_t>(l.control.journalCapacity, 0))));
   ApplyYearEndClose(l, printer, closing, d);
   printer.Journal();
   if (!printer.Cancelled()) printer.TrialBalance();

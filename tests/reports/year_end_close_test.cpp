@@ -325,6 +325,28 @@ TEST(YearEndClose, AFullJournalIsPrintedAndClearedBeforeTheClosingLines) {
   p.ExpectClosedBooksSound();
 }
 
+TEST(YearEndClose, MoreClosingLinesThanTheJournalHoldsAreWrittenAroundAClearing) {
+  ExampleLedger p;  // eight closing lines, an empty journal of five
+  p.ChangeControl([](ControlRecord& c) {
+    c.journalCapacity = 5;
+    c.journalEntriesUsed = 0;
+  });
+  // The last chance; five lines fill the journal; its printout cleared; the closing
+  // printout's clearing declined.
+  EXPECT_EQ(p.Run(ToLastChance + "  yy n "), -1);
+  const std::string history = p.f.t.FileBytes("TR00042.TFD");
+  ASSERT_EQ(history.size(), 5 * JournalRecordSize);
+  const auto* last = reinterpret_cast<const uint8_t*>(history.data()) + 4 * JournalRecordSize;
+  EXPECT_EQ(DecodeJournalRecord({last, JournalRecordSize}).memo, "YEAR-END CLOSING -- REVENUES");
+  const std::vector<JournalRecord> j = p.f.ReadJournal();
+  ASSERT_EQ(j.size(), 3u);
+  EXPECT_EQ(j.front().debitAccount, "300105");
+  EXPECT_EQ(j.back().memo, "YEAR-END CLOSING -- EXPENSES");
+  EXPECT_EQ(p.f.ReadControl().journalEntriesUsed, 3);
+  EXPECT_EQ(p.Ytd("300105"), 600.0);
+  p.ExpectClosedBooksSound();
+}
+
 TEST(YearEndClose, AHangUpInTheJournalFullDialogueLeavesTheBooksUntouched) {
   for (const char* rest : {"", " ", " n ", " yy"}) {
     SCOPED_TRACE(rest);
