@@ -345,6 +345,19 @@ TEST(YearEndClose, MoreClosingLinesThanTheJournalHoldsAreWrittenAroundAClearing)
   EXPECT_EQ(p.f.ReadControl().journalEntriesUsed, 3);
   EXPECT_EQ(p.Ytd("300105"), 600.0);
   p.ExpectClosedBooksSound();
+
+  ExampleLedger q;  // a hang-up at the journal-full message halfway
+  q.ChangeControl([](ControlRecord& c) {
+    c.journalCapacity = 5;
+    c.journalEntriesUsed = 0;
+  });
+  const YearEndLedger::Files before = q.Snapshot();
+  EXPECT_EQ(q.Run(ToLastChance + " "), 0);
+  const YearEndLedger::Files after = q.Snapshot();
+  EXPECT_EQ(after.control, before.control);
+  EXPECT_EQ(after.ledger, before.ledger);
+  EXPECT_EQ(after.index, before.index);
+  EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
 }
 
 TEST(YearEndClose, AHangUpInTheJournalFullDialogueLeavesTheBooksUntouched) {
