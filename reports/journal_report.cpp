@@ -3,6 +3,7 @@
 // after its last line; after a complete printout the user may clear the journal.
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "console/dates.h"
 #include "ledger/closes.h"
@@ -64,21 +65,41 @@ void PrintRecord(Reports& r, TransactionLines& t, const JournalRecord& j) {
   t.count = 0;
 }
 
-JournalRecord ReadJournalLine(Ledger& l, int32_t recordNumber) {
-  JournalBytes bytes{};
-  const int code = ReadPlainRecord(l.con.dos, l.files.journal, recordNumber, bytes);
-  if (code != DosOK) {
-    CloseAccountFiles(l);
-    IoErrorFatal(l.con, code, l.files.journalFileName);
-  }
-  return DecodeJournalRecord(bytes);
-}
-
 // Records past the counted ones belong to no posting (an interrupted one left them,
 // and the next posting writes over them), so they are not printed.
 int32_t CountedRecords(Ledger& l) {
   const int32_t inFile = PlainRecordCount(l.con.dos, l.files.journal, JournalRecordSize);
   return std::min<int32_t>(inFile, std::max<int16_t>(l.control.journalEntriesUsed, 0));
+}
+
+// The counted records in one transfer (a full journal is 3 MB).
+std::vector<JournalRecord> ReadCountedJournal(Ledger& l) {
+  std::vector<uint8_t> bytes(size_t(CountedRecords(l)) * JournalRecordSize);
+  size_t got = 0;
+  const DosResult r = DosRead(l.con.dos, l.files.journal, 0, bytes, got);
+  const int code = !r.ok() ? r.code : got != bytes.size() ? DosReadPastEnd : DosOK;
+  if (code != DosOK) {
+    CloseAccountFiles(l);
+    IoErrorFatal(l.con, code, l.files.journalFileName);
+  }
+  std::vector<JournalRecord> lines;
+  lines.reserve(bytes.size() / JournalRecordSize);
+  for (size_t at = 0; at < bytes.size(); at += JournalRecordSize)
+    lines.push_back(DecodeJournalRecord(std::span<const uint8_t>(bytes).subspan(at, JournalRecordSize)));
+  return lines;
+}
+
+// Every title the journal names, looked up in account-number order, where neighbouring
+// numbers share the index pages already read.
+void LookUpTitles(Ledger& l, TransactionLines& t, const std::vector<JournalRecord>& lines) {
+  std::vector<std::string> numbers;
+  for (const JournalRecord& j : lines) {
+    if (!j.debitAccount.empty()) numbers.push_back(j.debitAccount);
+    if (!j.creditAccount.empty()) numbers.push_back(j.creditAccount);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  for (const std::string& number : numbers) TitleOf(l, t, number);
 }
 
 }  // namespace
@@ -93,12 +114,13 @@ void PrintJournal(Reports& r) {
     PrintLine(r, "NO TRANSACTIONS IN JOURNAL", 1);
     EjectPage(r);
   } else {
-    const int32_t count = CountedRecords(l);
+    const std::vector<JournalRecord> lines = ReadCountedJournal(l);
     TransactionLines t;
+    LookUpTitles(l, t, lines);
     bool stopped = false;
-    for (int32_t n = 0; n < count && !stopped; ++n) {
+    for (size_t n = 0; n < lines.size() && !stopped; ++n) {
       stopped = CheckStop(r, true);
-      if (!stopped) PrintRecord(r, t, ReadJournalLine(l, n));
+      if (!stopped) PrintRecord(r, t, lines[n]);
     }
     EjectPage(r);
     if (!stopped) JournalClearingDialogue(l);

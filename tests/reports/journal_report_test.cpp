@@ -105,6 +105,17 @@ TEST(JournalReport, AStoppedPrintoutNeverOffersClearing) {
   EXPECT_EQ(p.f.t.FileBytes("TRANJRNL.TFD"), journal);
 }
 
+TEST(JournalReport, AFailedReadOfTheJournalEndsTheProgramWithTheErrorNamed) {
+  JournalLedger p;
+  p.Journal({Entry(7, "610101", "100000", 10, "First")});
+  p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Read, "TRANJRNL.TFD", 1, DosResult{DosAccessDenied});
+  p.PrintJournal("");
+  EXPECT_EQ(p.status, DosAccessDenied);
+  EXPECT_EQ(p.Row(24), "Runtime error 5: I/O error on C:TRANJRNL.TFD");
+  EXPECT_FALSE(p.f.ledger.files.accountFilesOpen);
+  EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+}
+
 // The ledger on drive B, with lastTransactionNumber 123 and a journal of two records.
 struct DriveBLedger : JournalLedger {
   DriveBLedger() {
