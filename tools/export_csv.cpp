@@ -34,6 +34,7 @@ std::string Amount(Real6 v) { return CentsText(Cents(v)); }
 }  // namespace
 
 void ExportChartCsv(const Books& books, std::string& out) {
+  out.reserve(out.size() + 120 * (books.accounts.size() + 1));
   AppendRow(out, {"account", "class", "program", "fund", "title", "debitCredit", "yearToDateBalance", "periodBalance",
                   "yearlyBudget", "periodBudget"});
   for (const AccountRecord& a : books.accounts) {
@@ -47,6 +48,7 @@ void ExportChartCsv(const Books& books, std::string& out) {
 }
 
 void ExportJournalCsv(const Books& books, std::string& out) {
+  out.reserve(out.size() + 120 * (books.journal.size() + 1));
   AppendRow(out, {"line", "date", "transaction", "debitAccount", "creditAccount", "amount", "memo"});
   for (size_t i = 0; i < books.journal.size(); ++i) {
     const JournalRecord& j = books.journal[i];

@@ -4,7 +4,6 @@
 // meaning of a line.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
@@ -19,6 +18,13 @@ bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 // `replace` maps a byte to the one written instead (0: keep it).
 template <typename Replace>
 std::string JournalSafe(std::string_view cp437, Replace replace) {
+  // Most texts are plain: printable ASCII, single blanks inside, nothing to replace.
+  bool plain = !cp437.empty() && cp437.front() != ' ' && cp437.back() != ' ';
+  for (size_t i = 0; plain && i < cp437.size(); ++i) {
+    const uint8_t byte = uint8_t(cp437[i]);
+    plain = byte >= 0x20 && byte < 0x7F && replace(byte) == '\0' && !(byte == ' ' && cp437[i + 1] == ' ');
+  }
+  if (plain) return std::string(cp437);
   std::string out;
   out.reserve(cp437.size());
   bool blankPending = false;
@@ -33,7 +39,11 @@ std::string JournalSafe(std::string_view cp437, Replace replace) {
     }
     if (blankPending) out.push_back(' ');
     blankPending = false;
-    AppendUtf8(out, Cp437ToUnicode(byte));
+    if (byte < 0x80) {
+      out.push_back(char(byte));
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(byte));
+    }
   }
   return out;
 }
@@ -68,9 +78,16 @@ std::string JournalAccountText(std::string_view cp437) {
 
 std::string IsoDate(const CalendarDate& d) {
   if (!d.IsSet()) return {};
-  char text[24];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
+  // Read dates are real ones of years 1-9999 (the reader refuses others); the parts
+  // are kept within their digits all the same.
+  const unsigned year = unsigned(std::clamp<int>(d.year, 0, 9999));
+  const unsigned month = unsigned(std::clamp<int>(d.month, 0, 99)), day = unsigned(std::clamp<int>(d.day, 0, 99));
+  const char text[10] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                         char('0' + year % 10),   '-',
+                         char('0' + month / 10),  char('0' + month % 10),
+                         '-',                     char('0' + day / 10),
+                         char('0' + day % 10)};
+  return std::string(text, sizeof text);
 }
 
 bool SixDigits(std::string_view number) {

@@ -1,6 +1,7 @@
 // Reading the books for an export. Every file is opened for reading only, so that an
 // export can never change the ledger: the store writes neither pages nor headers of a
 // read-only file, even when it closes it.
+#include <algorithm>
 #include <cmath>
 
 #include "console/dates.h"
@@ -92,6 +93,7 @@ std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
   int32_t ref = 0;
   std::string key;
   ResetKeyPosition(f.index);
+  accounts.reserve(size_t(std::max(0, UsedRecordCount(f.ledger))));
   for (NextKey(s, f.index, ref, key); s.storeOK; NextKey(s, f.index, ref, key)) {
     AccountBytes bytes{};
     ReadRecord(s, f.ledger, ref, bytes);
