@@ -261,7 +261,9 @@ void JournalWriter::WriteBudgets() {
   if (postings.empty()) return;
   CalendarDate after = c.fiscalYearEnd;
   NextDay(after);
-  out_ += "~ monthly from " + IsoDate(c.fiscalYearStart) + " to " + IsoDate(after) + "  Budget\n";
+  // No description after the period: ledger takes none there.
+  out_ += "; the budgets: each yearly budget over the " + std::to_string(months) + " months of the fiscal year\n";
+  out_ += "~ monthly from " + IsoDate(c.fiscalYearStart) + " to " + IsoDate(after) + "\n";
   out_ += postings;
   out_ += "    fund balances:budget\n\n";
 }

@@ -148,6 +148,19 @@ void ExpectHledgerAgrees(TestDos& t, const std::string& expectedTotal = "0") {
     const std::string shown = it == balances.end() ? "0" : it->second;
     EXPECT_EQ(shown, SignedBalance(a)) << a.accountNumber;
   }
+  // ledger reads the same file to the same balances.
+  const Ran ledger = RunCommand(scratch, "ledger -f '" + h.file + "' balance --flat --empty --no-total "
+                                         "--format '%(account)\t%(display_total)\n'");
+  EXPECT_EQ(ledger.status, 0) << ledger.err;
+  std::map<std::string, double> ledgerBalances;
+  for (size_t at = 0, end; (end = ledger.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = ledger.out.substr(at, end - at);
+    const size_t tab = line.rfind('\t');
+    if (tab != std::string::npos) ledgerBalances[line.substr(0, tab)] = std::atof(line.c_str() + tab + 1);
+  }
+  for (const auto& [name, balance] : balances)
+    EXPECT_NEAR(ledgerBalances[name], std::atof(balance.c_str()), 0.001) << name;
+
   const Ran print = h.Command("print");
   int printed = 0;  // a transaction's first line starts with its date
   for (size_t at = 0; at < print.out.size(); at = print.out.find('\n', at) + 1) {
