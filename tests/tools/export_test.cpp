@@ -113,9 +113,10 @@ int TransactionsOf(const std::vector<JournalRecord>& journal) {
   return n;
 }
 
-// Exports the ledger of drive C and has hledger check it: it reads the file, every
-// account has the balance of its record, the total is zero for balanced books, and
-// print lists the journal's transactions and the opening.
+// Exports the ledger of drive C and has hledger check it: it reads the file, dates
+// are in order, every account is declared and has the balance of its record, the total
+// is zero for balanced books, and print lists the journal's transactions and the
+// opening. ledger agrees on the balances.
 void ExpectHledgerAgrees(TestDos& t, const std::string& expectedTotal = "0") {
   Books books;
   ASSERT_EQ(ReadBooks(t.dos, books), "");
@@ -126,7 +127,8 @@ void ExpectHledgerAgrees(TestDos& t, const std::string& expectedTotal = "0") {
   EXPECT_EQ(AllFiles(t.driveC.path()), before);  // not a byte changed, no file added
   WriteHostFile(scratch.File("books.journal"), exported.out);
   const Hledger h(scratch, scratch.File("books.journal"));
-  const Ran check = h.Command("check");
+  // Beyond what it always checks: dates in order and every account declared.
+  const Ran check = h.Command("check ordereddates accounts");
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 
   std::string total;
