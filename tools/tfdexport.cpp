@@ -1,6 +1,7 @@
 // Writes the books of the ledger in a directory to standard output: as a journal for
 // hledger and ledger (--journal), the chart of accounts as CSV (--csv) or the journal
 // lines as CSV (--csv-journal). The data files are only read.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
