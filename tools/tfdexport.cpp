@@ -7,10 +7,25 @@
 #include <cstring>
 #include <string>
 
+#include "platform/program_info.h"
 #include "tools/export_books.h"
 #include "tools/tool_machine.h"
 
 namespace {
+
+const tf::ProgramHelp Help{
+    "tfdexport", "tfdexport --journal | --csv | --csv-journal [DIR]",
+    "Writes the books of a Tallyfold ledger to standard output, reading its data files only.",
+    "  --journal          a journal for hledger and ledger: the accounts declared, an\n"
+    "                     opening at the start of the fiscal year, the transactions of\n"
+    "                     TRANJRNL.TFD and the budgets as monthly periodic transactions\n"
+    "  --csv              the chart of accounts with balances and budgets as CSV\n"
+    "  --csv-journal      the journal lines as CSV\n"
+    "  DIR                the folder of the data files (default: the working folder)\n"
+    "\n"
+    "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR; none is written.\n"
+    "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
+    "missing or damaged, a transaction does not balance, or a wrong command line.\n"};
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"
@@ -18,9 +33,9 @@ const char* const UsageText =
     "       tfdexport --csv-journal [DIR]  the journal lines as CSV\n"
     "DIR is the directory of the ledger's data files (default: the current directory).\n";
 
-int Usage(FILE* to, int status) {
-  std::fputs(UsageText, to);
-  return status;
+int Usage() {
+  std::fputs(UsageText, stderr);
+  return 2;
 }
 
 int Refuse(const std::string& dir, const std::string& why) {
@@ -31,20 +46,20 @@ int Refuse(const std::string& dir, const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
   std::string format, dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") return Usage(stdout, 0);
     if (arg == "--journal" || arg == "--csv" || arg == "--csv-journal") {
-      if (!format.empty()) return Usage(stderr, 2);
+      if (!format.empty()) return Usage();
       format = arg;
     } else if (!arg.empty() && arg[0] != '-' && dir.empty()) {
       dir = arg;
     } else {
-      return Usage(stderr, 2);
+      return Usage();
     }
   }
-  if (format.empty()) return Usage(stderr, 2);
+  if (format.empty()) return Usage();
   if (dir.empty()) dir = ".";
 
   char* real = realpath(dir.c_str(), nullptr);
