@@ -338,7 +338,10 @@ TEST(Tfdexport, MissingOrDamagedFilesAreRefusedWithStatus2AndLeftAlone) {
   };
   const Case cases[] = {
       {"no SCR.TFD", [](LedgerFixture& f) { std::filesystem::remove(f.File("SCR.TFD")); }, "SCR.TFD is missing"},
+      {"no LEDGER.TFD", [](LedgerFixture& f) { std::filesystem::remove(f.File("LEDGER.TFD")); }, "LEDGER.TFD is missing"},
       {"no INDEX.TFD", [](LedgerFixture& f) { std::filesystem::remove(f.File("INDEX.TFD")); }, "INDEX.TFD is missing"},
+      {"no TRANJRNL.TFD with a line counted", [](LedgerFixture& f) { std::filesystem::remove(f.File("TRANJRNL.TFD")); },
+       "TRANJRNL.TFD is damaged: it holds 0 lines where SCR.TFD counts 1"},
       {"SCR.TFD cut short", [](LedgerFixture& f) { std::filesystem::resize_file(f.File("SCR.TFD"), 120); },
        "SCR.TFD is damaged"},
       {"LEDGER.TFD not whole records",
@@ -371,6 +374,9 @@ TEST(Tfdexport, MissingOrDamagedFilesAreRefusedWithStatus2AndLeftAlone) {
     EXPECT_EQ(AllFiles(f.t.driveC.path()), before) << c.name;  // nothing written, no MORVELT.ERR
   }
   TempDir scratch;
+  const Ran nowhere = Export(scratch, "--journal", scratch.File("no such folder"));
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_NE(nowhere.err.find("no such folder: No such file or directory"), std::string::npos) << nowhere.err;
   const Ran usage = RunCommand(scratch, "'" + BinDir() + "/tfdexport' '" + scratch.path() + "'");
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: tfdexport --journal [DIR]"), std::string::npos) << usage.err;
