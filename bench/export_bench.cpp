@@ -50,6 +50,14 @@ double TimeFloor(ToolMachine& t) {
   return Seconds(start);
 }
 
+// For comparison only: the three files each in one transfer, as no store reads them.
+double TimeWholeReads(ToolMachine& t) {
+  const auto start = Clock::now();
+  const std::string& dir = t.files.drives().roots.at('C');
+  for (const char* name : {"/LEDGER.TFD", "/INDEX.TFD", "/TRANJRNL.TFD"}) ReadWhole(dir + name);
+  return Seconds(start);
+}
+
 struct ExportTimes {
   double read = 0, write = 0;
 };
@@ -78,10 +86,11 @@ void BM_ExportFullSizeLedger(benchmark::State& state) {
   // The machine tfdexport runs on: the files straight through the POSIX backend.
   ToolMachine t(dir.path(), DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
   ExportTimes journal, chart, lines;
-  double floor = 0;
+  double floor = 0, wholeReads = 0;
   std::string out;
   for (auto _ : state) {
     floor += TimeFloor(t);
+    wholeReads += TimeWholeReads(t);
     TimeExport(t, ExportJournal, out, journal);
     const size_t journalBytes = out.size();
     TimeExport(t, ExportChartCsv, out, chart);
@@ -90,6 +99,7 @@ void BM_ExportFullSizeLedger(benchmark::State& state) {
   }
   state.counters["ratio"] = (journal.read + journal.write) / floor;
   state.counters["read_ratio"] = journal.read / floor;
+  state.counters["ratio_to_whole_reads"] = (journal.read + journal.write) / wholeReads;
   state.counters["csv_ratio"] = (chart.read + chart.write) / floor;
   state.counters["csv_journal_ratio"] = (lines.read + lines.write) / floor;
 }
