@@ -196,6 +196,16 @@ TEST(BudgetVariance, EveryVariantStartsAtPageOneInTheFixedOrder) {
   EXPECT_EQ(printed.find("\x12"), printed.size() - 1);  // compressed print off once, at the end
 }
 
+TEST(BudgetVariance, APageHoldsTheSevenHeaderLinesAndFiftyTwoMore) {
+  ReportLedger p;
+  for (int i = 0; i <= 50; ++i) p.Add(std::to_string(510100 + i), "Line", "C", 0);
+  // Seven header lines, "REVENUES" with its blank line, then 50 accounts make 59.
+  const std::string printed = PrintChosen(p, {ChooseVarianceAllAccounts});
+  EXPECT_NE(printed.find(Row("510149  Line", Zeros) + "\f" + Header(2, "     All Accounts") + Row("510150  Line", Zeros)),
+            std::string::npos)
+      << printed;
+}
+
 TEST(BudgetVariance, NoRevenueOrExpenseAccountPrintsNoRecordsFound) {
   ReportLedger p;
   p.Add("100100", "Cash", "D", 5);
