@@ -8,8 +8,10 @@ const std::vector<ReportTableEntry>& ReportTable() {
   static const std::vector<ReportTableEntry> table = {
       {ReportSlot::TrialBalance, PrintTrialBalance},
       {ReportSlot::BudgetListing, PrintBudgetListing},
+      {ReportSlot::BudgetVariance, PrintBudgetVariance},
       {ReportSlot::IncomeStatements, PrintIncomeStatements},
       {ReportSlot::BalanceSheet, PrintBalanceSheet},
+      {ReportSlot::Journal, PrintJournal},
   };
   return table;
 }

@@ -82,6 +82,10 @@ void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordN
   // A change to the books under way is undone before anything else is written, so
   // that the error file is not taken for part of it.
   if (dos.rollback) dos.rollback->Abandon();
+  if (s.fatalErrorReport) {
+    ForgetStoreFiles(s);
+    EndProgram(s.fatalErrorReport(code, file, recordNumber));
+  }
   SoundTone(dos, 220, 200);
   const bool fileWritten = WriteErrorFile(dos, ErrorFileText(dos, code, file, recordNumber));
   DrawErrorWindow(dos.screen, code, fileWritten);

@@ -60,8 +60,14 @@ TEST(SampleLedger, IsASmallNonProfitWithSoundFilesAndBalancedBooks) {
   ASSERT_NE(clearing, c.accounts.end());
   EXPECT_EQ(clearing->title, "Interfund Clearing Account");
 
+  // The quarter October to December is the current period, set up on its first day:
+  // every period balance opened at zero, and the postings run to December 18.
+  EXPECT_EQ(c.control.periodStart, (CalendarDate{2026, 10, 1}));
+  EXPECT_EQ(c.control.periodEnd, (CalendarDate{2026, 12, 31}));
+  EXPECT_EQ(c.control.lastProcessingDate, (CalendarDate{2026, 12, 18}));
   ExpectBooksInBalance(c);
-  ExpectJournalAgreesWithBalances(c);
+  ExpectJournalInPostingOrder(c);
+  ExpectJournalAgreesWithBalances(c, 0.0);
 
   // Postings of all three kinds, dated within the period, each ending with its memo.
   bool deposit = false, check = false, general = false;
@@ -138,7 +144,8 @@ TEST(LargeLedger, FullSizeLedgerIsSoundAndAgreesWithItsJournal) {
   EXPECT_EQ(c.accounts.size(), 32000u);
   EXPECT_EQ(c.journal.size(), 32000u);
   ExpectBooksInBalance(c);
-  ExpectJournalAgreesWithBalances(c);
+  ExpectJournalInPostingOrder(c);
+  ExpectJournalAgreesWithBalances(c, 0.0);  // a new ledger: every balance starts at zero
 }
 
 TEST(LargeLedger, SameSeedSameBytesOtherSeedOtherLedger) {

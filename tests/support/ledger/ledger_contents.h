@@ -18,7 +18,12 @@ LedgerContents ReadLedger(Dos& dos);
 
 // Debit-side fund balances add up to the credit-side ones.
 void ExpectBooksInBalance(const LedgerContents& c);
-// Each account's period balance is what the journal moved it by (periods start at 0).
-void ExpectJournalAgreesWithBalances(const LedgerContents& c);
+// Each account's period balance is what the journal lines of the current period moved
+// it by, on top of `periodOpening` (the period balance it was set up with).
+void ExpectJournalAgreesWithBalances(const LedgerContents& c, double periodOpening = 0.0);
+// The journal as TFD writes it: the processing date never goes back and stays within
+// the current period, up to the last processing date; transaction numbers start at 1
+// and rise by one from one transaction to the next.
+void ExpectJournalInPostingOrder(const LedgerContents& c);
 
 }  // namespace tf
