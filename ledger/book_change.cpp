@@ -31,8 +31,11 @@ void BookChange::Commit() {
   IoErrorFatal(l_.con, r.code, l_.files.dataDrive.empty() ? ConfigFileName : l_.files.dataDrive + ":");
 }
 
-BookChange::~BookChange() {
+BookChange::~BookChange() { Undo(); }
+
+void BookChange::Undo() {
   if (!open_) return;
+  open_ = false;
   // What the store cached now belongs to the undone change; none of it may be written.
   l_.con.dos.rollback->Abandon();
   ForgetStoreFiles(l_.store);

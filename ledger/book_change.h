@@ -9,7 +9,8 @@
 //   ... AddRecord, AddKey, WriteRecord, WritePlainRecord, DosCreate, DosRename ...
 //   change.Commit();
 //
-// Changes must not wait for a key between the two: the user's answers come first.
+// Changes should not wait for a key between the two: the user's answers come first. (The
+// year-end close does, at its journal-full dialogue: a hang-up there undoes it whole.)
 #pragma once
 #include <string_view>
 
@@ -30,6 +31,9 @@ class BookChange {
 
   // A failure to flush undoes the change and ends the program with the run-time error.
   void Commit();
+  // Undoes the change now (as leaving it any other way would); the store's files are
+  // let go unwritten and must be opened again.
+  void Undo();
 
  private:
   BookChange(Ledger& l, std::string_view nameInFolder, const char* rollbackName);

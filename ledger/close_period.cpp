@@ -1,6 +1,7 @@
 // CLOSE BOOKS AT END OF PERIOD: the next period's dates, and every account's period
 // balance zeroed.
 #include "console/dates.h"
+#include "ledger/book_change.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 
@@ -59,6 +60,8 @@ void ShowBackUpWarning(Console& c, int row) {
 }
 
 void ApplyPeriodClose(Ledger& l, const CalendarDate& nextPeriodBegins, const CalendarDate& nextPeriodEnds) {
+  // The new dates and every zeroed period balance: all or none.
+  BookChange change(l);
   l.control.periodStart = nextPeriodBegins;
   l.control.periodEnd = nextPeriodEnds;
   l.control.lastProcessingDate = nextPeriodBegins;
@@ -73,6 +76,7 @@ void ApplyPeriodClose(Ledger& l, const CalendarDate& nextPeriodBegins, const Cal
     PutReal6(bytes, AccountPeriodBalanceAt, Real6(0.0));
     WriteRecord(l.store, f.ledger, recordNumber, bytes);
   }
+  change.Commit();
 }
 
 void ClosePeriod(Ledger& l) {

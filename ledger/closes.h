@@ -95,13 +95,14 @@ void WriteClosingEntry(YearEndClosing& y, const std::string& account, char side,
 // Posts the fund totals into the fund balance accounts and the unassigned total into
 // the clearing account, with their closing lines on `side`.
 void CloseToFundBalances(Ledger& l, YearEndClosing& y, char side);
-// The journal-full dialogue: repeated until the user printed and cleared the journal,
-// when fewer than `needed` records are free.
-void MakeRoomInJournal(Ledger& l, ClosePrinter& printer, size_t needed);
+// The journal-full dialogue, when fewer than `needed` records are free: repeated until
+// the user printed and cleared the journal (true) or chose to leave the close (false).
+bool MakeRoomInJournal(Ledger& l, ClosePrinter& printer, size_t needed);
 // The writes of the year-end close, in this order: the closing lines after the
 // journal's counted ones, the changed accounts, then SCR.TFD with the counters and the
 // new fiscal year's dates.
-void ApplyYearEndClose(Ledger& l, ClosePrinter& printer, const YearEndClosing& y, const YearEndDialogue& d);
+// False when the user left the close at a journal-full dialogue.
+bool ApplyYearEndClose(Ledger& l, ClosePrinter& printer, const YearEndClosing& y, const YearEndDialogue& d);
 
 // The clearing dialogue after a complete journal printout; two yes answers clear it.
 void JournalClearingDialogue(Ledger& l);

@@ -1,5 +1,6 @@
 // After a complete journal printout: the user may turn the journal into a history file
 // and start an empty one.
+#include "ledger/book_change.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 
@@ -37,6 +38,10 @@ std::string HistoryFileName(const Ledger& l) {
 void ClearJournal(Ledger& l) {
   Dos& dos = l.con.dos;
   LedgerFiles& f = l.files;
+  // The old history file's removal, the journal's rename, the new journal and its
+  // counter in SCR.TFD: all or none, so that a failure at any point leaves the old
+  // history file and the journal as they were.
+  BookChange change(l);
   const std::string history = HistoryFileName(l);
   if (FileExists(dos, history)) {
     if (const DosResult r = DosDelete(dos, history); !r.ok()) ClearingFailed(l, r.code, history);
@@ -51,6 +56,7 @@ void ClearJournal(Ledger& l) {
   f.journalPosition = 0;
   l.control.journalEntriesUsed = 0;
   WriteControlRecord(l);
+  change.Commit();
 }
 
 void JournalClearingDialogue(Ledger& l) {

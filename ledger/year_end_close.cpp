@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/dates.h"
+#include "ledger/book_change.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 
@@ -41,11 +42,12 @@ void WriteJournalLines(Ledger& l, const JournalRecord* first, size_t count) {
   l.control.journalEntriesUsed = int16_t(l.control.journalEntriesUsed + int16_t(count));
 }
 
-void AppendClosingLines(Ledger& l, ClosePrinter& printer, const std::vector<JournalRecord>& lines) {
+// False when the user left the close at the journal-full dialogue.
+bool AppendClosingLines(Ledger& l, ClosePrinter& printer, const std::vector<JournalRecord>& lines) {
   size_t next = 0;
   while (next < lines.size()) {
     // Only a close with more lines than the whole journal holds gets here full.
-    MakeRoomInJournal(l, printer, 1);
+    if (!MakeRoomInJournal(l, printer, 1)) return false;
     const size_t room = size_t(std::max(0, l.control.journalCapacity - l.control.journalEntriesUsed));
     const size_t count = std::min(room, lines.size() - next);
     // A damaged SCR.TFD can give a journal without any room at all.
@@ -53,6 +55,7 @@ void AppendClosingLines(Ledger& l, ClosePrinter& printer, const std::vector<Jour
     WriteJournalLines(l, lines.data() + next, count);
     next += count;
   }
+  return true;
 }
 
 void WriteClosedAccounts(Ledger& l, const YearEndClosing& y) {
@@ -84,6 +87,16 @@ bool PrintBeforeClosing(Ledger& l, ClosePrinter& printer) {
   return c.fieldStep != FieldEscape;
 }
 
+// The files as the undone change left them: the journal may be another file again and
+// SCR.TFD holds the counters of before.
+void ReopenAfterUndo(Ledger& l) {
+  CloseJournal(l);
+  CloseAccountFiles(l);
+  OpenAccountFiles(l);
+  OpenJournal(l);
+  l.files.journalPosition = l.control.journalEntriesUsed;
+}
+
 void ShowJournalRoom(Ledger& l) {
   Console& c = l.con;
   const ControlRecord& r = l.control;
@@ -107,20 +120,29 @@ uint64_t YearEndBytesNeeded(const ControlRecord& c) {
   return (uint64_t(std::max<int16_t>(c.accountsUsed, 0)) + 4) * JournalRecordSize + MinimumFreeBytes;
 }
 
-void MakeRoomInJournal(Ledger& l, ClosePrinter& printer, size_t needed) {
-  if (size_t(std::max(0, l.control.journalCapacity - l.control.journalEntriesUsed)) >= needed) return;
-  do {
-    ShowError(l.con, "TRAN JOURNAL IS FULL -- YOU MUST PRINT AND CLEAR IT");
+bool MakeRoomInJournal(Ledger& l, ClosePrinter& printer, size_t needed) {
+  Console& c = l.con;
+  if (size_t(std::max(0, l.control.journalCapacity - l.control.journalEntriesUsed)) >= needed) return true;
+  for (;;) {
+    ShowError(c, "TRAN JOURNAL IS FULL -- YOU MUST PRINT AND CLEAR IT");
     printer.ResetCancelled();
     printer.Journal();
-    ShowClosingMessage(l.con);
-  } while (l.control.journalEntriesUsed != 0);
+    ShowClosingMessage(c);
+    if (l.control.journalEntriesUsed == 0) return true;
+    // A printer that cannot print it must not hold the user here for good.
+    WriteAt(c, "The Transaction Journal was not cleared.  Press space bar to print it", 9, 7);
+    WriteAt(c, "again, or ESC to cancel the close and leave the books as they were.", 9, 8);
+    c.fieldStep = 1;
+    PauseForSpace(c);
+    if (c.fieldStep == FieldEscape) return false;
+  }
 }
 
-void ApplyYearEndClose(Ledger& l, ClosePrinter& printer, const YearEndClosing& y, const YearEndDialogue& d) {
-  AppendClosingLines(l, printer, y.lines);
+bool ApplyYearEndClose(Ledger& l, ClosePrinter& printer, const YearEndClosing& y, const YearEndDialogue& d) {
+  if (!AppendClosingLines(l, printer, y.lines)) return false;
   WriteClosedAccounts(l, y);
   StartNewFiscalYear(l, y, d);
+  return true;
 }
 
 void ShowYearEndWarnings(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
@@ -203,10 +225,21 @@ void RunYearEndClose(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
   ShowClosingMessage(c);
   l.files.journalPosition = l.control.journalEntriesUsed;
   const YearEndClosing closing = PlanYearEndClose(l, yearEnd);
+  // The close as a whole, with the clearings of a full journal in it: all or none. A
+  // hang-up at any of its key waits, a failure or a cancel undoes all of it.
+  BookChange change(l);
   // More lines than the whole journal holds need a clearing halfway, not an empty
   // journal cleared first.
-  MakeRoomInJournal(l, printer, std::min(closing.lines.size(), size_t(std::max<int16_t>(l.control.journalCapacity, 0))));
-  ApplyYearEndClose(l, printer, closing, d);
+  const size_t room = std::min(closing.lines.size(), size_t(std::max<int16_t>(l.control.journalCapacity, 0)));
+  if (!MakeRoomInJournal(l, printer, room) || !ApplyYearEndClose(l, printer, closing, d)) {
+    change.Undo();
+    ReopenAfterUndo(l);
+    ClearScreen(c);
+    WriteAt(c, "YEAR-END CLOSE CANCELLED -- THE BOOKS ARE AS THEY WERE", 9, 5);
+    PauseForSpace(c);
+    return;
+  }
+  change.Commit();
   printer.Journal();
   if (!printer.Cancelled()) printer.TrialBalance();
 }

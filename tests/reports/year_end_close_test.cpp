@@ -360,30 +360,44 @@ TEST(YearEndClose, MoreClosingLinesThanTheJournalHoldsAreWrittenAroundAClearing)
   EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
 }
 
+// The close is one change with the clearing it asks for: a hang-up anywhere in the
+// dialogue, the clearing done or not, leaves every file as it was, no history file.
 TEST(YearEndClose, AHangUpInTheJournalFullDialogueLeavesTheBooksUntouched) {
-  for (const char* rest : {"", " ", " n ", " yy"}) {
+  for (const char* rest : {"", " ", " n ", " n  ", " yy"}) {
     SCOPED_TRACE(rest);
     FullJournalLedger p;
     const YearEndLedger::Files before = p.Snapshot();
     EXPECT_EQ(p.Run("n" + Dates + " " + rest), 0);
-    if (std::string(rest) == " n ") {
+    if (std::string(rest) == " n  ") {
       const std::string message = "TRAN JOURNAL IS FULL -- YOU MUST PRINT AND CLEAR IT";
       EXPECT_EQ(p.f.t.RowText(23), Line({{(80 - int(message.size())) / 2, message}}));  // asked again
     }
-    const YearEndLedger::Files after = p.Snapshot();
-    EXPECT_EQ(after.ledger, before.ledger);
-    EXPECT_EQ(after.index, before.index);
-    if (std::string(rest) == " yy") {  // cleared, and no closing line written yet
-      EXPECT_TRUE(p.f.ReadJournal().empty());
-      const ControlRecord c = p.f.ReadControl();
-      EXPECT_EQ(c.journalEntriesUsed, 0);
-      EXPECT_EQ(c.lastProcessingDate, (CalendarDate{1989, 12, 15}));  // not the year end
-      EXPECT_EQ(c.fiscalYearEnd, (CalendarDate{1989, 12, 31}));
-    } else {
-      EXPECT_TRUE(after == before);
-    }
+    EXPECT_TRUE(p.Snapshot() == before);
+    EXPECT_FALSE(HostFileExists(p.f.File("TR00042.TFD")));
     EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
   }
+}
+
+// Not cleared, the journal-full dialogue offers the way out: Esc cancels the close, and
+// with it a clearing done halfway and the closing lines written before it.
+TEST(YearEndClose, TheJournalFullDialogueCanBeLeftAndTheCloseIsUndone) {
+  FullJournalLedger p;
+  const YearEndLedger::Files before = p.Snapshot();
+  EXPECT_EQ(p.Run("n" + Dates + "  n {ESC}"), 0);  // the keys end at the pause after the message
+  EXPECT_NE(p.f.t.ScreenText().find("YEAR-END CLOSE CANCELLED -- THE BOOKS ARE AS THEY WERE"), std::string::npos)
+      << p.f.t.ScreenText();
+  EXPECT_TRUE(p.Snapshot() == before);
+
+  ExampleLedger q;  // three of the eight lines fill the journal, which is cleared; the second time not
+  q.ChangeControl([](ControlRecord& c) {
+    c.journalCapacity = 3;
+    c.journalEntriesUsed = 0;
+  });
+  const YearEndLedger::Files unclosed = q.Snapshot();
+  EXPECT_EQ(q.Run(ToLastChance + "  yy  n {ESC} "), -1);
+  EXPECT_TRUE(q.Snapshot() == unclosed);
+  EXPECT_FALSE(HostFileExists(q.f.File("TR00042.TFD")));
+  EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
 }
 
 TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
