@@ -17,6 +17,7 @@
 #include "jrnlinfo/jrnlinfo.h"
 #include "ledger/account_screen.h"
 #include "ledger/book_change.h"
+#include "ledger/closes.h"
 #include "ledger/data_files.h"
 #include "ledger/posting.h"
 #include "startup/tfdstart.h"
@@ -102,6 +103,7 @@ struct Operation {
   std::function<void(LedgerFixture&)> run;
   // The files of each change the operation commits, in order; empty: one change of all.
   std::vector<std::vector<std::string>> changes;
+  bool journalHoldsThePeriod = true;  // false after a clearing: the lines are in the history file
 };
 
 const std::vector<Operation>& Operations() {
@@ -129,6 +131,27 @@ const std::vector<Operation>& Operations() {
          RunToEnd(f.t.dos, [&] { RunTfd(f.t.dos); });
        },
        {{"CONFIG.TFD"}, {"SCR.TFD"}}},
+      {"ClosingThePeriod", BalancedLedger,
+       [](LedgerFixture& f) {
+         InstallLedgerHangUpHook(f.ledger);
+         f.t.Keys("08311989{ENTER} ");
+         RunToEnd(f.t.dos, [&] { ClosePeriod(f.ledger); });
+       },
+       {}},
+      {"ClearingTheJournalOverAnOlderHistoryFile",
+       [](LedgerFixture& f) {
+         BalancedLedger(f);
+         WriteHostFile(f.File("TR00002.TFD"), "an older history file of the same name");
+       },
+       [](LedgerFixture& f) {
+         OpenAccountFiles(f.ledger);
+         OpenJournal(f.ledger);
+         RunToEnd(f.t.dos, [&] { ClearJournal(f.ledger); });
+         CloseJournal(f.ledger);
+         CloseAccountFiles(f.ledger);
+       },
+       {},
+       false},
       {"TfdstartCreatingALedger", RemoveDataFiles,
        [](LedgerFixture& f) {
          f.t.Keys(std::string(" {ENTER}01011989{ENTER}07011989{ENTER}07311989{ENTER}12311989{ENTER} "));
@@ -158,7 +181,7 @@ std::string DifferingFiles(const Folder& a, const Folder& b) {
 
 // What the next start does first, then the checks: the files are one of the states
 // allowed, the store is sound, the books balance and the journal agrees with them.
-void ExpectWholeAtNextStart(LedgerFixture& f, const std::vector<Folder>& allowed) {
+void ExpectWholeAtNextStart(LedgerFixture& f, const std::vector<Folder>& allowed, bool journalHoldsThePeriod) {
   if (HostFileExists(f.File("SCR.TFD"))) {
     HeldLock lock;
     bool undone = false;
@@ -176,7 +199,7 @@ void ExpectWholeAtNextStart(LedgerFixture& f, const std::vector<Folder>& allowed
   EXPECT_EQ(CheckKeyedStore(f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD"), std::vector<std::string>{});
   const LedgerContents c = ReadLedger(f.t.dos);
   ExpectBooksInBalance(c);
-  ExpectJournalAgreesWithBalances(c);
+  if (journalHoldsThePeriod) ExpectJournalAgreesWithBalances(c);
   EXPECT_EQ(c.control.journalEntriesUsed, int(c.journal.size()));
 }
 
@@ -195,7 +218,7 @@ void KillChildAt(const Operation& op, uint64_t k, const std::vector<Folder>& all
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  ExpectWholeAtNextStart(*f, allowed);
+  ExpectWholeAtNextStart(*f, allowed, op.journalHoldsThePeriod);
 }
 
 class AllOrNothing : public ::testing::TestWithParam<size_t> {};
@@ -224,7 +247,7 @@ TEST_P(AllOrNothing, StoppedAtAnyWriteWholeOrTornTheNextStartFindsTheBooksBefore
       f->t.files->StopAtChange(k, torn ? long(random() % 300 + 1) : -1);
       EXPECT_THROW(op.run(*f), SimulatedCrash);
       f->t.Restart();
-      ExpectWholeAtNextStart(*f, allowed);
+      ExpectWholeAtNextStart(*f, allowed, op.journalHoldsThePeriod);
     }
   }
   for (uint64_t k : {uint64_t(1), n / 3 + 1, n / 2 + 1, n}) {
