@@ -3,10 +3,14 @@
 // and what a cancel, a hang-up or a failed write leaves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 
 #include "console/dates.h"
 #include "ledger/closes.h"
+#include "platform/data_lock.h"
+#include "platform/rollback.h"
 #include "reports/year_end_printing.h"
 #include "store/store_check.h"
 #include "tests/reports/report_fixture.h"
@@ -398,6 +402,81 @@ TEST(YearEndClose, TheJournalFullDialogueCanBeLeftAndTheCloseIsUndone) {
   EXPECT_TRUE(q.Snapshot() == unclosed);
   EXPECT_FALSE(HostFileExists(q.f.File("TR00042.TFD")));
   EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+}
+
+// Eight closing lines and a journal of three: two clearings halfway through the close,
+// the second replacing the history file the first made.
+struct ThreeRecordJournal : ExampleLedger {
+  ThreeRecordJournal() {
+    f.WriteJournal({});  // there, so that opening it is no change
+    ChangeControl([](ControlRecord& c) {
+      c.journalCapacity = 3;
+      c.journalEntriesUsed = 0;
+    });
+  }
+  // Every file of drive C with its bytes, history files included.
+  std::map<std::string, std::string> Folder() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(f.t.driveC.path())) {
+      const std::string name = e.path().filename().string();
+      if (name != RollbackFileName) files[name] = ReadHostFile(e.path().string());
+    }
+    return files;
+  }
+};
+
+// The whole close, one key a piece: the last chance, two journal printouts cleared, and
+// the clearing after the close declined.
+std::vector<std::string> TwoClearingsKeys() {
+  std::vector<std::string> keys;
+  const std::string script = ToLastChance + "  yy  yy n ";
+  for (size_t at = 0; at < script.size();) {
+    const size_t length = script[at] == '{' ? script.find('}', at) + 1 - at : 1;
+    keys.push_back(script.substr(at, length));
+    at += length;
+  }
+  return keys;
+}
+
+TEST(YearEndClose, AHangUpAtAnyKeyWaitOrACrashAtAnyWriteLeavesTheBooksAsBeforeOrWhollyClosed) {
+  const std::vector<std::string> keys = TwoClearingsKeys();
+  std::string all;
+  for (const std::string& k : keys) all += k;
+  ThreeRecordJournal whole;
+  const auto before = whole.Folder();
+  whole.f.t.files->StopAtChange(0);
+  ASSERT_EQ(whole.Run(all), -1);
+  const uint64_t writes = whole.f.t.files->ChangeCount();
+  const auto after = whole.Folder();
+  ASSERT_EQ(whole.f.ReadJournal().size(), 2u);  // 3 + 3 cleared, 2 left
+  ASSERT_EQ(after.at("TR00042.TFD").size(), 3 * JournalRecordSize);
+  whole.ExpectClosedBooksSound();
+
+  for (size_t k = 0; k < keys.size(); ++k) {
+    SCOPED_TRACE("hang-up at key wait " + std::to_string(k + 1));
+    ThreeRecordJournal p;
+    std::string first;
+    for (size_t i = 0; i < k; ++i) first += keys[i];
+    p.Run(first);
+    const auto now = p.Folder();
+    EXPECT_TRUE(now == before || now == after);
+    EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+  }
+  for (uint64_t k = 1; k <= writes; ++k) {
+    for (long torn : {-1L, long(k % 90 + 1)}) {
+      SCOPED_TRACE("crash at write " + std::to_string(k) + (torn > 0 ? ", torn" : ""));
+      ThreeRecordJournal p;
+      p.f.t.files->StopAtChange(k, torn);
+      EXPECT_THROW(p.Run(all), SimulatedCrash);
+      p.f.t.Restart();
+      HeldLock lock;
+      bool undone = false;
+      EXPECT_EQ(TakeDataFiles(p.f.t.dos, "C:SCR.TFD", FileLock::Exclusive, lock, undone), DataAccess::Granted);
+      const auto now = p.Folder();
+      EXPECT_TRUE(now == before || now == after);
+      EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+    }
+  }
 }
 
 TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
