@@ -16,12 +16,14 @@ struct Books {
   ControlRecord control;
   std::vector<AccountRecord> accounts;  // in key order
   std::vector<JournalRecord> journal;   // the lines SCR.TFD counts, in file order
+  bool changeUndone = false;            // a change that a crash interrupted was undone first
 };
 
 // Reads SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD of drive C, all opened for
-// reading only (a missing TRANJRNL.TFD is an empty journal, as TFD takes it). Returns
-// an empty text on success, else what is missing or damaged, for the user; a damaged
-// store file ends nothing and writes no error file.
+// reading only (a missing TRANJRNL.TFD is an empty journal, as TFD takes it), under the
+// ledger's shared lock: beside TFD or TFDSTART it reads nothing and says they are in
+// use. Returns an empty text on success, else what is missing, damaged or in use, for
+// the user; a damaged store file ends nothing and writes no error file.
 std::string ReadBooks(Dos& dos, Books& books);
 
 // Texts from the files: code page 437 as UTF-8, control bytes as blanks.

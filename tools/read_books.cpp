@@ -59,10 +59,19 @@ struct BookFiles {
   Ledger& l() { return session.ledger; }
 };
 
-std::string OpenLedgerForReading(BookFiles& b) {
+std::string OpenBookFiles(BookFiles& b, bool& undone) {
   Ledger& l = b.l();
   LedgerFiles& f = l.files;
   Dos& dos = l.con.dos;
+  switch (OpenLedgerForReading(l, undone)) {
+    case DataAccess::InUse:
+      return "the data files are in use by another program or station; export them when it has ended";
+    case DataAccess::CannotUndo:
+      return "the data files were left half changed, and the change cannot be undone on this drive";
+    case DataAccess::Missing:
+    case DataAccess::Granted:
+      break;
+  }
   DosResult r = DosOpen(dos, f.controlFileName, OpenMode::ReadOnly, f.controlFile);
   if (!r.ok()) return OpenFailure(f.controlFileName, r);
   OpenRecordFile(l.store, f.ledger, f.ledgerFileName, int(AccountRecordSize), OpenMode::ReadOnly);
@@ -151,7 +160,7 @@ std::string ReadBooks(Dos& dos, Books& books) {
     return 2;
   };
   try {
-    failure = OpenLedgerForReading(b);
+    failure = OpenBookFiles(b, books.changeUndone);
     if (failure.empty()) failure = ReadControl(l, books.control);
     if (failure.empty()) failure = ReadAccounts(l, books.accounts);
     if (failure.empty()) failure = ReadJournal(l, books.control.journalEntriesUsed, books.journal);

@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
   tf::Dos& dos = machine.dos;
 
   tf::Books books;
-  if (const std::string why = tf::ReadBooks(dos, books); !why.empty()) return Refuse(dir, why);
+  const std::string unread = tf::ReadBooks(dos, books);
+  if (books.changeUndone) std::fprintf(stderr, "tfdexport: %s: %s\n", dir.c_str(), tf::ChangeUndoneNotice);
+  if (!unread.empty()) return Refuse(dir, unread);
   std::string out;
   if (format == "--journal") {
     if (const std::string why = tf::ExportJournal(books, out); !why.empty()) return Refuse(dir, why);

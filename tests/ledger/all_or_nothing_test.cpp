@@ -25,6 +25,7 @@
 #include "store/store_check.h"
 #include "tests/support/ledger/ledger_contents.h"
 #include "tests/support/ledger/ledger_fixture.h"
+#include "tools/export_books.h"
 
 namespace tf {
 namespace {
@@ -285,6 +286,13 @@ TEST(AllOrNothingAtStart, EveryProgramThatOpensTheLedgerUndoesAnInterruptedChang
          EXPECT_EQ(RunLineProgram(console, [&] { return RunJrnlinfo(args, console, f.t.dos); }), 0);
          EXPECT_NE(backend.output.find("It contains 2 physical records."), std::string::npos) << backend.output;
          return backend.output;
+       }},
+      {"tfdexport",
+       [](LedgerFixture& f) {
+         Books books;
+         EXPECT_EQ(ReadBooks(f.t.dos, books), "");
+         EXPECT_EQ(books.journal.size(), 2u);
+         return std::string(books.changeUndone ? ChangeUndoneNotice : "");
        }},
   };
   for (const Start& start : starts) {

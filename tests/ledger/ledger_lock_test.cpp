@@ -110,6 +110,14 @@ constexpr const char* TfdstartToMenu = " \n";
 
 std::string InUseRow() { return ScreenLine({{9, "DATA FILES IN USE ON DRIVE C"}}); }
 
+// tfdexport --csv on the fixture's folder; its exit status.
+int Export(const LedgerFixture& f) {
+  const std::string dir = f.t.driveC.path();
+  const std::string command = "cd '" + dir + "' && '" + BinDir() + "/tfdexport' --csv . > export.csv 2> export.err";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class LedgerLock : public ::testing::Test {
  protected:
   LedgerFixture f;
@@ -181,6 +189,8 @@ TEST_F(LedgerLock, ReadersRunBesideReadersButNotBesideAWriter) {
   EXPECT_EQ(OpenLedgerForReading(other.ledger, undone), DataAccess::Granted);
   EXPECT_EQ(RunTfdWith(f, " {ENTER}{ENTER}"), 0);  // a writer beside readers is refused
   ExpectRefusedScreen(f.t);
+  EXPECT_EQ(Export(f), 0);  // the export is a reader
+  EXPECT_NE(ReadHostFile(f.File("export.csv")).find("400000"), std::string::npos);
   reader.ledger.files.dataLock.Release();
   other.ledger.files.dataLock.Release();
 
@@ -198,6 +208,12 @@ TEST_F(LedgerLock, ReadersRunBesideReadersButNotBesideAWriter) {
   const std::string out = ReadHostFile(f.File("out.txt"));
   EXPECT_NE(out.find("TRANJRNL.TFD IS IN USE BY ANOTHER PROGRAM OR STATION."), std::string::npos) << out;
   EXPECT_EQ(out.find("records"), std::string::npos) << out;
+
+  // Nor does the export beside TFD: a refusal on standard error, nothing on standard
+  // output, and the status of a failed export, so that no script takes it for the books.
+  EXPECT_EQ(Export(f), 2);
+  EXPECT_EQ(ReadHostFile(f.File("export.csv")), "");
+  EXPECT_NE(ReadHostFile(f.File("export.err")).find("in use by another program or station"), std::string::npos);
 }
 
 // 300 one-line postings of 1.00 from rent (D) to cash (D), then back to the menu.
