@@ -71,6 +71,7 @@ struct ClosingAccount {
   AccountBytes stored{};
   Real6 yearToDate;
   Real6 openingYearToDate;
+  bool debitSide = false;  // debitCredit "D": its balance is a debit balance
   bool changed = false;  // its stored bytes differ from what was read
 };
 

@@ -8,6 +8,18 @@ namespace {
 
 bool IsClosable(const ClosingAccount& a) { return !AmountsEqual(a.yearToDate, Real6(0.0)); }
 
+// The balance as credit: what closing the account adds to its fund balance. Each
+// account is closed on its own side, whatever its class would have it be, so that the
+// books stay in balance: an expense marked C closes as a revenue does.
+Real6 CreditValue(const ClosingAccount& a) { return a.debitSide ? -a.yearToDate : a.yearToDate; }
+// The closing line's side: the one that brings the balance to zero.
+char ClosingSide(const ClosingAccount& a) { return a.debitSide ? 'C' : 'D'; }
+// A fund balance (or the clearing account) taking a credit of `credit`.
+void TakeCredit(ClosingAccount& a, Real6 credit) {
+  if (a.debitSide) a.yearToDate -= credit;
+  else a.yearToDate += credit;
+}
+
 // Index of the first account not below `from`, in key order.
 size_t FirstFrom(const YearEndClosing& y, std::string_view from) {
   size_t i = 0;
@@ -53,6 +65,7 @@ void ReadAllAccounts(Ledger& l, YearEndClosing& y) {
     a.recordNumber = recordNumber;
     ReadRecord(l.store, f.ledger, recordNumber, a.stored);
     a.yearToDate = a.openingYearToDate = GetReal6(a.stored, AccountYearToDateAt);
+    a.debitSide = DecodeAccountRecord(a.stored).debitCredit == "D";
     const AccountBytes read = a.stored;
     PutReal6(a.stored, AccountPeriodBalanceAt, Real6(0.0));
     a.changed = a.stored != read;
@@ -80,8 +93,8 @@ void CloseRevenues(Ledger& l, YearEndClosing& y) {
     ClosingAccount& a = y.accounts[i];
     if (!IsClosable(a)) continue;
     Real6& total = DestinationOf(l, y, a);
-    total += a.yearToDate;
-    WriteClosingEntry(y, a.number, 'D', a.yearToDate, ContinuationMemo);
+    total += CreditValue(a);
+    WriteClosingEntry(y, a.number, ClosingSide(a), a.yearToDate, ContinuationMemo);
     a.yearToDate = Real6(0.0);
   }
   CloseToFundBalances(l, y, 'C');
@@ -95,13 +108,13 @@ void CloseExpenses(Ledger& l, YearEndClosing& y) {
   const size_t first = FirstFrom(y, "600000");
   for (size_t i = first; i < y.accounts.size(); ++i) {
     const ClosingAccount& a = y.accounts[i];
-    if (IsClosable(a)) DestinationOf(l, y, a) -= a.yearToDate;
+    if (IsClosable(a)) DestinationOf(l, y, a) += CreditValue(a);
   }
   CloseToFundBalances(l, y, 'D');
   for (size_t i = first; i < y.accounts.size(); ++i) {
     ClosingAccount& a = y.accounts[i];
     if (!IsClosable(a)) continue;
-    WriteClosingEntry(y, a.number, 'C', a.yearToDate, ContinuationMemo);
+    WriteClosingEntry(y, a.number, ClosingSide(a), a.yearToDate, ContinuationMemo);
     a.yearToDate = Real6(0.0);
   }
   EndClosingTransaction(y, "YEAR-END CLOSING -- EXPENSES");
@@ -131,14 +144,14 @@ void CloseToFundBalances(Ledger& l, YearEndClosing& y, char side) {
     if (a.number.compare(0, 3, "300") != 0) continue;
     Real6& total = TotalFor(l, y, ProgramAndFundDigits(a.number));
     if (AmountsEqual(total, Real6(0.0))) continue;
-    a.yearToDate += total;
+    TakeCredit(a, total);
     WriteClosingEntry(y, a.number, side, side == 'D' ? -total : total, ContinuationMemo);
   }
   const Real6 unassigned = y.fundTotals.unassigned;
   if (AmountsEqual(unassigned, Real6(0.0))) return;
   ClosingAccount* clearing = Find(y, ClearingAccountNumber);
   if (clearing == nullptr) AccountNotFoundFatal(l, ClearingAccountNumber);
-  clearing->yearToDate += unassigned;
+  TakeCredit(*clearing, unassigned);
   WriteClosingEntry(y, clearing->number, side, side == 'D' ? -unassigned : unassigned, ContinuationMemo);
 }
 

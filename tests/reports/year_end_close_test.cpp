@@ -148,6 +148,29 @@ TEST(YearEndClose, ClosesRevenuesAndExpensesIntoTheirFundBalancesLineForLine) {
   EXPECT_LT(printed.find("Eff. date: 12/31/1989"), journal);
 }
 
+// A revenue marked D and an expense marked C are each closed on their own side, and
+// their fund balance moves the way their balances say: the books stay in balance.
+TEST(YearEndClose, AnAccountOnTheOtherSideThanItsClassIsClosedOnItsOwnSide) {
+  YearEndLedger p;
+  p.Add("200105", "Payable", "C", 60);
+  p.Add("300105", "Fund balance 1-05", "C", 0);
+  p.Add("510105", "Refunds paid", "D", 100);   // a debit balance among the revenues
+  p.Add("610105", "Rebates taken", "C", 40);   // a credit balance among the expenses
+  EXPECT_EQ(p.Run(WholeClose), -1);
+  ExpectJournal(p.f.ReadJournal(), {
+                                       Closing(43, "", "510105", 100),
+                                       Closing(43, "", "300105", -100),
+                                       Closing(43, "", "", 0, "YEAR-END CLOSING -- REVENUES"),
+                                       Closing(44, "300105", "", -40),
+                                       Closing(44, "610105", "", 40),
+                                       Closing(44, "", "", 0, "YEAR-END CLOSING -- EXPENSES"),
+                                   });
+  EXPECT_EQ(p.Ytd("510105"), 0.0);
+  EXPECT_EQ(p.Ytd("610105"), 0.0);
+  EXPECT_EQ(p.Ytd("300105"), -60.0);  // 100 spent beyond the 40 taken back
+  p.ExpectClosedBooksSound();
+}
+
 TEST(YearEndClose, TransactionNumbersFollowTheLastOneAndWrapAfter32767) {
   struct Case {
     int16_t last;
