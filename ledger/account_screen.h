@@ -47,6 +47,18 @@ void ShowAccountCounts(Ledger& l);
 // Before each account is added: a full ledger, or no free record and a nearly full
 // drive, refuses with its message. `again` is set for the checks after the first.
 bool RoomForAnotherAccount(Ledger& l, bool again);
+// A new account: the buffer emptied (amounts zero) and its values cleared on the screen.
+void StartNewAccount(Ledger& l);
+// The account in the buffer into LEDGER.TFD and the index, accountsUsed recounted;
+// false (nothing stored) when the index refuses its number.
+bool StoreNewAccount(Ledger& l);
+// The number prompt of the delete dialogues, on a cleared screen: true with an account other than the
+// clearing account found in the index (l.accountKey, l.accountRecordNumber), false
+// when the user pressed Esc.
+bool ChooseAccountToDelete(Ledger& l);
+// Takes the key l.accountKey out of the index and its record out of LEDGER.TFD,
+// accountsUsed recounted; false, with the message shown, when the key is not there.
+bool RemoveAccount(Ledger& l);
 // The number prompt of the view dialogue, under the given title: true with the account
 // found (or the closest one accepted) in l.accountKey and l.accountRecordNumber, false
 // when the user pressed Esc.

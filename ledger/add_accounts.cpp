@@ -27,23 +27,33 @@ void RunAddField(Ledger& l, uint8_t& save) {
 // One new account: the form, then whether it is kept. True when it was added.
 bool AddOneAccount(Ledger& l) {
   Console& c = l.con;
-  AccountRecord& a = l.account;
-  a.accountNumber.clear();
-  a.title.clear();
-  a.debitCredit.clear();
-  a.yearToDateBalance = a.periodBalance = a.yearlyBudget = a.periodBudget = Real6(0.0);
-  ClearAccountValues(l);
+  StartNewAccount(l);
   uint8_t save = 0;
   c.fieldStep = 1;
   while (c.fieldStep <= LastAddField) {
     RunAddField(l, save);
     AfterAccountField(l, save, 1, 4, 3);
   }
-  if (save != 1) return false;
+  return save == 1 && StoreNewAccount(l);
+}
+
+}  // namespace
+
+void StartNewAccount(Ledger& l) {
+  AccountRecord& a = l.account;
+  a.recordStatus = 0;
+  a.accountNumber.clear();
+  a.title.clear();
+  a.debitCredit.clear();
+  a.yearToDateBalance = a.periodBalance = a.yearlyBudget = a.periodBudget = Real6(0.0);
+  ClearAccountValues(l);
+}
+
+bool StoreNewAccount(Ledger& l) {
   LedgerFiles& f = l.files;
-  const AccountBytes bytes = EncodeAccountRecord(a);
+  const AccountBytes bytes = EncodeAccountRecord(l.account);
   AddRecord(l.store, f.ledger, l.accountRecordNumber, bytes);
-  AddKey(l.store, f.index, l.accountRecordNumber, a.accountNumber);
+  AddKey(l.store, f.index, l.accountRecordNumber, l.account.accountNumber);
   if (!l.store.storeOK) {
     // The number was free when it was entered; an index that says otherwise is damaged,
     // and the record must not stay behind without a key.
@@ -53,8 +63,6 @@ bool AddOneAccount(Ledger& l) {
   l.control.accountsUsed = int16_t(UsedRecordCount(f.ledger));
   return true;
 }
-
-}  // namespace
 
 bool RoomForAnotherAccount(Ledger& l, bool again) {
   // After the first form the values are cleared either way: by a refusal here, or by

@@ -49,6 +49,9 @@ struct Ledger {
   // Set while the in-memory ControlRecord holds postings that SCR.TFD does not have
   // yet; a hang-up then writes it before the program ends.
   bool controlUnsaved = false;
+  // TFDSTART: opening accounts were stored since the clearing account's balance was
+  // last recomputed; a hang-up then recomputes it before the files are closed.
+  bool clearingBalanceStale = false;
 };
 
 // A ledger to work on without the start-up dialog (tools, benchmarks): the store

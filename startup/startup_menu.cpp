@@ -50,7 +50,10 @@ void RunStartupEntry(Ledger& l, int choice) {
     case 2: ChangeDates(l); break;
     case 3: EnterOrganization(l); break;
     case 4: SetUpPrinter(l); break;
-    // 5-7 add, change and delete the opening accounts, 8 prints their trial balance,
+    case 5: AddStartupAccounts(l); break;
+    case 6: ChangeStartupAccounts(l); break;
+    case 7: DeleteStartupAccounts(l); break;
+    case 8: PrintStartupTrialBalance(l); break;
     // 9 shows and 10 prints the system control information; until they are here the
     // menu is simply shown again.
     default: break;

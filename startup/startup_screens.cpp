@@ -78,6 +78,9 @@ void ShowStartupScreen(Ledger& l, int kind) {
     case StartupOrganizationScreen: ShowOrganizationLabels(c); break;
     case StartupPrinterScreen: ShowPrinterLabels(c); break;
     // Kinds 7, 8 and 9 are the account screens of the opening-chart entries.
+    case StartupAddAccountsScreen: ShowAccountScreen(l, "ADD LEDGER ACCOUNTS", 31, true); break;
+    case StartupDeleteAccountsScreen: ShowAccountScreen(l, "DELETE LEDGER ACCOUNTS", 30, false); break;
+    case StartupChangeAccountsScreen: ShowAccountScreen(l, "CHANGE LEDGER ACCOUNTS", 30, true); break;
     default: ErrorBeep(c); break;
   }
 }

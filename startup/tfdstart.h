@@ -8,16 +8,22 @@ namespace tf {
 
 void RunStartup(Dos& dos);
 
-// The screens of the program; kinds 0 (title), 3 (dates), 4 (menu), 5 (organisation)
-// and 6 (printer). An unknown kind clears the screen and beeps.
+// The screens of the program; kinds 0 (title), 3 (dates), 4 (menu), 5 (organisation),
+// 6 (printer) and 7-9 (adding, deleting and changing accounts). An unknown kind clears
+// the screen and beeps.
 enum StartupScreenKind {
   StartupTitleScreen = 0,
   StartupDatesScreen = 3,
   StartupMenuScreen = 4,
   StartupOrganizationScreen = 5,
   StartupPrinterScreen = 6,
+  StartupAddAccountsScreen = 7,
+  StartupDeleteAccountsScreen = 8,
+  StartupChangeAccountsScreen = 9,
 };
 void ShowStartupScreen(Ledger& l, int kind);
+// Kinds 7-9: the title, the Esc note when asked, and TFD's account labels.
+void ShowAccountScreen(Ledger& l, std::string_view title, int titleColumn, bool escNote);
 
 // Seeds the ControlRecord, takes the dates and creates SCR.TFD, LEDGER.TFD and
 // INDEX.TFD with the clearing account; returns only when all of it worked.
@@ -47,5 +53,26 @@ void SetUpPrinter(Ledger& l);
 // The menu loop, until Esc is confirmed; and one entry of it (1-10).
 void RunStartupMenu(Ledger& l);
 void RunStartupEntry(Ledger& l, int choice);
+
+// Entries 5-8: the opening chart, each around one opening of the ledger files.
+void AddStartupAccounts(Ledger& l);
+void ChangeStartupAccounts(Ledger& l);
+void DeleteStartupAccounts(Ledger& l);  // whatever the balances
+void PrintStartupTrialBalance(Ledger& l);
+
+// The account form on l.account from `firstField` (1 adding, 2 changing: the number
+// stays): number, title, debit/credit, the year-to-date balance and, for revenues and
+// expenses, the budgets, then the save question. True when the answer was yes.
+bool EditStartupAccount(Ledger& l, int16_t firstField);
+// The clearing account's balance becomes the sum of the other accounts' year-to-date
+// balances on the debit side minus those on the credit side, so that the opening
+// ledger is in balance.
+void RecomputeClearingBalance(Ledger& l);
+// The end of entries 5-7: when something was stored, the clearing balance recomputed
+// and the ControlRecord written; then the files closed.
+void EndOpeningChartChange(Ledger& l, bool changed);
+// Registered before the ledger's own hook: a hang-up in the middle of entries 5-7
+// leaves the ledger in balance, as their orderly end would.
+void InstallOpeningChartHangUpHook(Ledger& l);
 
 }  // namespace tf
