@@ -55,18 +55,33 @@ struct PrintingLedger {
   LedgerSession session{t.dos};
 };
 
-void BM_TrialBalanceOf32000Accounts(benchmark::State& state) {
-  PrintingLedger p(21);
+// The reports' time over the floor's, with the ratio the reports are to stay within.
+void MeasureAgainstReading(benchmark::State& state, uint32_t seed, void (*print)(Reports&), double target) {
+  PrintingLedger p(seed);
   double run = 0, floor = 0;
   for (auto _ : state) {
-    run += TimeReports(p.session.ledger, PrintTrialBalance);
+    run += TimeReports(p.session.ledger, print);
     floor += TimeReadingEveryAccount(p.session.ledger);
   }
   state.counters["ratio"] = run / floor;
-  state.counters["target_ratio"] = 3;
+  state.counters["target_ratio"] = target;
   state.counters["seconds"] = run / double(state.iterations());
 }
+
+void BM_TrialBalanceOf32000Accounts(benchmark::State& state) { MeasureAgainstReading(state, 21, PrintTrialBalance, 3); }
 BENCHMARK(BM_TrialBalanceOf32000Accounts)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Every variant of the income statements, then the balance sheet.
+void PrintStatementsAndBalanceSheet(Reports& r) {
+  for (ReportChoice c : {ChooseIncomeAllAccounts, ChooseIncomeByProgram, ChooseIncomeByFund}) r.selection.Set(c);
+  PrintIncomeStatements(r);
+  PrintBalanceSheet(r);
+}
+
+void BM_IncomeStatementsAndBalanceSheetOf32000Accounts(benchmark::State& state) {
+  MeasureAgainstReading(state, 22, PrintStatementsAndBalanceSheet, 4);
+}
+BENCHMARK(BM_IncomeStatementsAndBalanceSheetOf32000Accounts)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tf

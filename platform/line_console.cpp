@@ -7,8 +7,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <langinfo.h>
+#include <locale.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/devices.h"
 #include "platform/dos.h"
 
 namespace tf {
@@ -60,15 +67,27 @@ tcflag_t InputLocalModes() {
   return tcgetattr(STDIN_FILENO, &t) == 0 ? t.c_lflag : 0;
 }
 
+bool LocaleWritesUtf8() {
+  // A locale object of its own: the process's locale stays the C one.
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+  if (locale == locale_t(0)) return false;
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
 LineInput WaitForByte(uint8_t& byte) {
   for (;;) {
     if (breakFlag) return LineInput::Break;
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {breakPipe[0], POLLIN, 0}};
-    const int ready = poll(fds, breakPipe[0] >= 0 ? 2 : 1, -1);
+    if (tf::HangUpPending()) return LineInput::HangUp;
+    // The hang-up pipe is only looked at, never drained: the flag stays set.
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {breakPipe[0], POLLIN, 0}, {HangUpWakeFd(), POLLIN, 0}};
+    const int ready = poll(fds, 3, -1);  // a negative descriptor is left out
     if (ready < 0) {
       if (errno == EINTR) continue;
       return LineInput::Ended;
     }
+    if (fds[2].revents != 0) continue;
     if (breakPipe[0] >= 0 && fds[1].revents != 0) {
       DrainBreakPipe();
       continue;
@@ -88,8 +107,11 @@ LineInput WaitForByte(uint8_t& byte) {
   EndProgram(BreakExitStatus);
 }
 
+[[noreturn]] void EndOnHangUp() { EndProgram(HangUpExitStatus); }
+
 void EndIfBreakPending(LineConsole& c) {
   if (c.backend->BreakPending()) EndOnBreak(c);
+  if (c.backend->HangUpPending()) EndOnHangUp();
 }
 
 void WriteEscape(LineConsole& c, std::string_view sequence) {
@@ -98,7 +120,8 @@ void WriteEscape(LineConsole& c, std::string_view sequence) {
 
 }  // namespace
 
-StdioLineBackend::StdioLineBackend() : outputIsTerminal_(isatty(STDOUT_FILENO) != 0) {
+StdioLineBackend::StdioLineBackend()
+    : outputIsTerminal_(isatty(STDOUT_FILENO) != 0), utf8_(LocaleWritesUtf8()) {
   InstallBreakSignal();
 }
 
@@ -143,6 +166,8 @@ LineInput StdioLineBackend::ReadByte(uint8_t& byte, bool keyMode) {
 
 bool StdioLineBackend::BreakPending() { return breakFlag != 0; }
 
+bool StdioLineBackend::HangUpPending() { return tf::HangUpPending(); }
+
 void TestLineBackend::FeedLine(std::string_view line) {
   FeedBytes(line);
   input_.push_back('\n');
@@ -154,18 +179,37 @@ void TestLineBackend::FeedBytes(std::string_view bytes) {
 
 void TestLineBackend::FeedBreak() { input_.push_back(-1); }
 
+void TestLineBackend::FeedHangUp() { input_.push_back(-2); }
+
 LineInput TestLineBackend::ReadByte(uint8_t& byte, bool keyMode) {
   if (keyMode) ++keyReads;
   if (input_.empty()) return LineInput::Ended;
   const int next = input_.front();
   input_.pop_front();
-  if (next < 0) return LineInput::Break;
+  if (next == -1) return LineInput::Break;
+  if (next == -2) {
+    hangUpPending = true;
+    return LineInput::HangUp;
+  }
   byte = uint8_t(next);
   return LineInput::Byte;
 }
 
 void LineWrite(LineConsole& c, std::string_view bytes) {
-  c.backend->Write(bytes);
+  const auto high = [](char ch) { return uint8_t(ch) > 127; };
+  if (c.backend->WritesUtf8() && std::any_of(bytes.begin(), bytes.end(), high)) {
+    std::string text;
+    for (char ch : bytes) {
+      if (high(ch)) {
+        AppendUtf8(text, Cp437ToUnicode(uint8_t(ch)));
+      } else {
+        text += ch;
+      }
+    }
+    c.backend->Write(text);
+  } else {
+    c.backend->Write(bytes);
+  }
   for (char ch : bytes) {
     if (ch == '\n' || ch == '\r') {
       c.column = 1;
@@ -190,6 +234,11 @@ void LineToColumnOne(LineConsole& c) {
 
 void LineClearToEnd(LineConsole& c) { WriteEscape(c, "\x1b[K"); }
 
+void LineClearScreen(LineConsole& c) {
+  WriteEscape(c, "\x1b[H\x1b[2J");
+  c.column = 1;
+}
+
 void LineLowVideo(LineConsole& c) {
   c.highIntensity = false;
   WriteEscape(c, "\x1b[22m");
@@ -206,6 +255,8 @@ void LineDelay(LineConsole& c, int milliseconds) {
   EndIfBreakPending(c);
 }
 
+void LineEndIfBreak(LineConsole& c) { EndIfBreakPending(c); }
+
 LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
   line.clear();
   EndIfBreakPending(c);
@@ -221,6 +272,8 @@ LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
     switch (c.backend->ReadByte(byte, false)) {
       case LineInput::Break:
         EndOnBreak(c);
+      case LineInput::HangUp:
+        EndOnHangUp();
       case LineInput::Ended:
         c.inputEnded = true;
         if (!readAny) return LineStatus::Ended;
@@ -242,9 +295,20 @@ LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
 LineStatus LineReadKey(LineConsole& c, uint8_t& key) {
   EndIfBreakPending(c);
   if (c.inputEnded) return LineStatus::Ended;
+  if (c.keys != nullptr) {
+    const int scripted = c.keys->ReadKeyByte();
+    if (scripted == KeyEnd) {
+      c.inputEnded = true;
+      return LineStatus::Ended;
+    }
+    key = uint8_t(scripted);
+    return LineStatus::Read;
+  }
   switch (c.backend->ReadByte(key, true)) {
     case LineInput::Break:
       EndOnBreak(c);
+    case LineInput::HangUp:
+      EndOnHangUp();
     case LineInput::Ended:
       c.inputEnded = true;
       return LineStatus::Ended;

@@ -8,7 +8,11 @@
 // Ctrl-C is Ctrl-Break: at the next wait of the console (a line or key read, a delay)
 // the program echoes "^C" and a line end and ends through EndProgram with
 // BreakExitStatus. Output does not look for it, so a program that does not wait again
-// finishes what it was doing.
+// finishes what it was doing. A hang-up (SIGTERM, SIGHUP; see InstallHangUpSignals) is
+// acted on at the same waits: the program ends at once with HangUpExitStatus.
+//
+// Text is code page 437: a byte above 127 goes out as its UTF-8 character when the
+// backend writes UTF-8 (the locale's character set is UTF-8), else as the byte itself.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -21,8 +25,9 @@
 namespace tf {
 
 constexpr int BreakExitStatus = 1;
+constexpr int HangUpExitStatus = 0;  // as an orderly end
 
-enum class LineInput { Byte, Ended, Break };
+enum class LineInput { Byte, Ended, Break, HangUp };
 
 // Where the console's bytes go and its input comes from.
 class LineBackend {
@@ -38,10 +43,14 @@ class LineBackend {
   // Blocks for one byte. In key mode the byte is taken at once and not echoed.
   virtual LineInput ReadByte(uint8_t& byte, bool keyMode) = 0;
   virtual bool BreakPending() = 0;
+  virtual bool HangUpPending() = 0;
+  // True when bytes above 127 are to be written as UTF-8.
+  virtual bool WritesUtf8() = 0;
 };
 
 // Standard output and standard input. The first one made installs the SIGINT handler
-// (a flag and a self-pipe that wakes the blocked read; no SA_RESTART).
+// (a flag and a self-pipe that wakes the blocked read; no SA_RESTART). It writes UTF-8
+// when the environment's locale (LC_ALL, LC_CTYPE, LANG) has that character set.
 class StdioLineBackend : public LineBackend {
  public:
   StdioLineBackend();
@@ -51,9 +60,12 @@ class StdioLineBackend : public LineBackend {
   void Write(std::string_view bytes) override;
   LineInput ReadByte(uint8_t& byte, bool keyMode) override;
   bool BreakPending() override;
+  bool HangUpPending() override;
+  bool WritesUtf8() override { return utf8_; }
 
  private:
   bool outputIsTerminal_;
+  bool utf8_;
   bool breakSeenInKeyMode_ = false;
 };
 
@@ -64,6 +76,7 @@ class TestLineBackend : public LineBackend {
   void FeedLine(std::string_view line);  // the bytes and "\n"
   void FeedBytes(std::string_view bytes);
   void FeedBreak();
+  void FeedHangUp();  // met by the read that reaches it
 
   bool OutputIsTerminal() override { return terminal; }
   bool EchoesToOutput() override { return echoes; }
@@ -71,15 +84,19 @@ class TestLineBackend : public LineBackend {
   void Write(std::string_view bytes) override { output.append(bytes); }
   LineInput ReadByte(uint8_t& byte, bool keyMode) override;
   bool BreakPending() override { return breakPending; }
+  bool HangUpPending() override { return hangUpPending; }
+  bool WritesUtf8() override { return utf8; }
 
   std::string output;
   bool terminal = false;
+  bool utf8 = false;
+  bool hangUpPending = false;  // a hang-up that arrived outside a read
   bool echoes = false;
   bool breakPending = false;  // a Ctrl-C that arrived outside a read
   int keyReads = 0;           // reads made in key mode
 
  private:
-  std::deque<int> input_;  // bytes; -1 a break
+  std::deque<int> input_;  // bytes; -1 a break, -2 a hang-up
 };
 
 struct LineConsole {
@@ -88,6 +105,8 @@ struct LineConsole {
   int column = 1;          // where the next byte goes, 1-based
   bool highIntensity = false;
   bool inputEnded = false;  // once ended, input stays ended
+  // When set (a DOS_KEYS script), keys are taken from it instead of the input.
+  Keyboard* keys = nullptr;
 };
 
 enum class LineStatus { Read, Ended };
@@ -96,13 +115,17 @@ void LineWrite(LineConsole& c, std::string_view bytes);
 void LineWriteLn(LineConsole& c, std::string_view bytes = {});
 void LineToColumnOne(LineConsole& c);
 void LineClearToEnd(LineConsole& c);
+void LineClearScreen(LineConsole& c);  // on a terminal only; the cursor to the top left
 void LineLowVideo(LineConsole& c);   // the terminal's normal weight, as attribute 07
 void LineHighVideo(LineConsole& c);  // bold, as attribute 0F
 void LineDelay(LineConsole& c, int milliseconds);
+// For waits of the program's own: a Ctrl-C that came ends the program as at a delay.
+void LineEndIfBreak(LineConsole& c);
 // Reads one line (its end removed, a "\r" before it too) and keeps at most maxLength
 // bytes of it. A last line without an end still counts as a line.
 LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line);
-// A key without echo: Enter is 13, DEL folds to 8.
+// A key without echo: Enter is 13, DEL folds to 8. From a key script, an extended key
+// is two reads (0, then its scan code), as DOS gave it.
 LineStatus LineReadKey(LineConsole& c, uint8_t& key);
 // Leaves the terminal's text attributes as they were found.
 void RestoreLineConsole(LineConsole& c);

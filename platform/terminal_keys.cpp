@@ -135,7 +135,8 @@ bool StreamKeyboard::Fetch(int timeoutMs) {
   while (!ended_) {
     WaitResult w = WaitForInput(fd_, timeoutMs, nullptr);
     if (w == WaitResult::Timeout) return false;
-    if (w == WaitResult::End && HangUpPending()) return false;
+    // A hang-up that broke the wait leaves nothing to read: a read now would block.
+    if (HangUpPending()) return false;
     uint8_t byte = 0;
     ssize_t n = ::read(fd_, &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

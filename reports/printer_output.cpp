@@ -85,11 +85,11 @@ bool CheckStop(Reports& r, bool resendCodes) {
   return false;
 }
 
-void ShowPrintingMessage(Reports& r, std::string_view message) {
+void ShowPrintingMessage(Reports& r, std::string_view message, std::string_view note) {
   Console& c = r.ledger.con;
   ClearScreen(c);
   WriteAt(c, message, 9, 3);
-  WriteAt(c, "Press ESC to cancel ", 9, 5);
+  WriteAt(c, note, 9, 5);
 }
 
 }  // namespace tf

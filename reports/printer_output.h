@@ -34,7 +34,7 @@ void FlushPrinter(Reports& r);
 // the user goes on.
 bool CheckStop(Reports& r, bool resendCodes);
 // The printing message of a report: the screen cleared, `message` at column 9 of row
-// 3 and "Press ESC to cancel " on row 5.
-void ShowPrintingMessage(Reports& r, std::string_view message);
+// 3 and `note` at column 9 of row 5 (a report that cannot be stopped says so there).
+void ShowPrintingMessage(Reports& r, std::string_view message, std::string_view note = "Press ESC to cancel ");
 
 }  // namespace tf

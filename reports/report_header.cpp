@@ -19,6 +19,10 @@ std::string AmountEndingAt(std::string line, int column, Real6 amount) {
   return EndAt(std::move(line), column, FormatThousands(amount, 15, 2));
 }
 
+std::string PercentText(Real6 amount, Real6 base) {
+  return FormatThousands(amount / base * Real6(100.0), 15, 2);
+}
+
 std::string RunStamp(Dos& dos) {
   const DosDateTime now = dos.clock->Now();
   // The hour after midnight shows as 00, every other hour right-aligned in two places.

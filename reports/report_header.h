@@ -16,6 +16,9 @@ std::string EndAt(std::string line, int column, std::string_view text);
 // An amount through FormatThousands(amount, 15, 2), ending in `column`.
 std::string AmountEndingAt(std::string line, int column, Real6 amount);
 
+// amount / base x 100 through FormatThousands with two decimals, no "%".
+std::string PercentText(Real6 amount, Real6 base);
+
 // "M/D/YY HH:MM": month and day unpadded, the hour right-aligned in two places.
 std::string RunStamp(Dos& dos);
 // The first two characters of federalEmployerId, "-", then characters 3 to 9.

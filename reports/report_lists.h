@@ -8,5 +8,8 @@ namespace tf {
 // on, each once, ascending; empty when there are none.
 void BuildProgramList(Reports& r);
 void BuildFundList(Reports& r);
+// The same lists of revenue and expense accounts already read, in key order.
+std::vector<char> ProgramListOf(const std::vector<AccountRecord>& accounts);
+std::vector<std::string> FundListOf(const std::vector<AccountRecord>& accounts);
 
 }  // namespace tf

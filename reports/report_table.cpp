@@ -8,6 +8,8 @@ const std::vector<ReportTableEntry>& ReportTable() {
   static const std::vector<ReportTableEntry> table = {
       {ReportSlot::TrialBalance, PrintTrialBalance},
       {ReportSlot::BudgetListing, PrintBudgetListing},
+      {ReportSlot::IncomeStatements, PrintIncomeStatements},
+      {ReportSlot::BalanceSheet, PrintBalanceSheet},
   };
   return table;
 }

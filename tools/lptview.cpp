@@ -9,9 +9,18 @@
 #include <iterator>
 #include <string>
 
+#include "platform/program_info.h"
 #include "tools/printout.h"
 
 namespace {
+
+const tf::ProgramHelp Help{
+    "lptview", "lptview --text [FILE] | lptview --pdf OUT [FILE]",
+    "Turns the printer bytes that tfd and tfdstart printed into pages a person can read.",
+    "FILE holds the printer bytes (LPT1.PRN by default; - for standard input).\n"
+    "  --text             plain text on standard output, a form feed between pages\n"
+    "  --pdf OUT          a PDF of letter pages, 66 lines a page, normal print at 10\n"
+    "                     and compressed print at 17 characters an inch\n"};
 
 int Usage() {
   std::fprintf(stderr,
@@ -24,6 +33,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
   std::string pdfPath, input = "LPT1.PRN";
   bool text = false, haveInput = false;
   for (int i = 1; i < argc; ++i) {

@@ -87,12 +87,34 @@ TEST(ReportSelection, TwoReportsRunInOrderEachOnItsOwnPages) {
   EXPECT_TRUE(s.FilesAreClosed());
 }
 
+TEST(ReportSelection, IncomeStatementsComeBeforeTheBalanceSheet) {
+  SelectionLedger s;
+  // Fields 7 (income statement, all accounts) and 10 (balance sheet).
+  EXPECT_EQ(s.Choose(Enters(6) + "y{ENTER}{ENTER}y" + Enters(3) + " "), -1);
+  const std::string& printed = s.f.t.printer.data;
+  const size_t income = printed.find("INCOME STATEMENT"), balance = printed.find("BALANCE SHEET");
+  ASSERT_NE(income, std::string::npos) << printed;
+  ASSERT_NE(balance, std::string::npos) << printed;
+  EXPECT_LT(income, balance);
+  EXPECT_EQ(printed.find("TRIAL BALANCE"), std::string::npos);
+}
+
 TEST(ReportSelection, YesToStopNowEndsThisReportAndEveryLaterOne) {
   SelectionLedger s;
   // Esc is waiting when the trial balance looks before its first account.
   EXPECT_EQ(s.Choose("yy" + Enters(11) + " {ESC}y"), -1);
   EXPECT_EQ(s.f.t.printer.data, "\x0f\f\x12");
   EXPECT_TRUE(s.FilesAreClosed());
+}
+
+TEST(ReportSelection, AHangUpAtTheStopQuestionClosesTheFiles) {
+  SelectionLedger s;
+  // The keys end while "STOP NOW? (Y/N)" waits: what was printed is out, and the files
+  // are closed as the orderly path closes them.
+  EXPECT_EQ(s.Choose("y" + Enters(12) + " {ESC}"), 0);
+  EXPECT_EQ(s.f.t.printer.data, "\x0f");
+  EXPECT_TRUE(s.FilesAreClosed());
+  EXPECT_EQ(s.f.t.RowText(7), Line({{9, "STOP NOW? (Y/N)"}}));
 }
 
 TEST(ReportSelection, MainMenuChoiceTwoReachesTheSelection) {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "console/dates.h"
+#include "store/records.h"
 #include "tests/support/test_dos.h"
 #include "tools/printout.h"
 
@@ -74,6 +76,16 @@ TEST(Lptview, TheTrialBalanceOfTheSampleLedgerAsTextAndAsPdf) {
                          "/tfd' >/dev/null 2>&1").c_str()),
             0);
   const std::string printed = ReadHostFile(dir.File("report.prn"));
+  // The compress code, then the three header lines from the ledger's control record.
+  const std::string scr = ReadHostFile(dir.File("SCR.TFD"));
+  const ControlRecord c = DecodeControlRecord(std::span(reinterpret_cast<const uint8_t*>(scr.data()), ControlRecordSize));
+  const std::string line1 = c.organizationName + std::string(122 - c.organizationName.size(), ' ') + "Page     1";
+  const std::string id = c.federalEmployerId.substr(0, 2) + "-" + c.federalEmployerId.substr(2);
+  const std::string line2 = id + std::string(59 - id.size(), ' ') + "TRIAL BALANCE" + std::string(46, ' ') + "1/5/90  9:05";
+  const std::string effective = "Eff. date: " + FormatDate(c.lastProcessingDate);
+  const std::string last = "Last Tran: " + std::to_string(c.lastTransactionNumber);
+  const std::string line3 = effective + std::string(132 - effective.size() - last.size(), ' ') + last;
+  EXPECT_TRUE(printed.starts_with("\x0f" + line1 + "\r\n" + line2 + "\r\n" + line3 + "\r\n\r\n")) << printed.substr(0, 400);
   size_t feeds = 0;
   for (char ch : printed) feeds += ch == '\f';
   ASSERT_GE(feeds, 2u);  // the sample ledger's trial balance is more than one page
