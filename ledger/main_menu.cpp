@@ -2,6 +2,7 @@
 #include "ledger/account_screen.h"
 #include "ledger/ledger.h"
 #include "ledger/posting.h"
+#include "ledger/system_control.h"
 
 namespace tf {
 
@@ -75,6 +76,9 @@ void RunMenuChoice(Ledger& l, int choice) {
       break;
     case 7:
       MaintainAccounts(l, ViewMode);
+      break;
+    case 8:
+      MaintainSystemControl(l);
       break;
     case 9:
       ChangeColours(l.con, l.config);

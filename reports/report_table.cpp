@@ -10,6 +10,8 @@ const std::vector<ReportTableEntry>& ReportTable() {
       {ReportSlot::BudgetListing, PrintBudgetListing},
       {ReportSlot::IncomeStatements, PrintIncomeStatements},
       {ReportSlot::BalanceSheet, PrintBalanceSheet},
+      {ReportSlot::SystemControl, PrintSystemControl},
+      {ReportSlot::ChartOfAccounts, PrintChartOfAccounts},
   };
   return table;
 }

@@ -39,11 +39,9 @@ void CloseLedgerFiles(Ledger& l);
 // Adds account 400000 to the open files; store.storeOK tells whether its key went in.
 void AddClearingAccount(Ledger& l);
 
-// SCR.TFD on its own, around one read or write of the ControlRecord; an I/O error ends
-// the program.
-void OpenControlFile(Ledger& l);
-void RecreateControlFile(Ledger& l);  // truncating create
-void CloseControlFile(Ledger& l);
+// SCR.TFD created afresh (truncating) for a write of the ControlRecord; an I/O error
+// ends the program. Opening and closing it alone: ledger/data_files.h.
+void RecreateControlFile(Ledger& l);
 
 // The dialogs. EnterDates sets store.storeOK false (and returns false) when cancelled.
 bool EnterDates(Ledger& l);
