@@ -1,6 +1,7 @@
 // The STARTUP MENU and the dispatch of its ten entries.
 #include "console/colours.h"
 #include "ledger/data_files.h"
+#include "ledger/system_control.h"
 #include "startup/tfdstart.h"
 
 namespace tf {
@@ -54,8 +55,8 @@ void RunStartupEntry(Ledger& l, int choice) {
     case 6: ChangeStartupAccounts(l); break;
     case 7: DeleteStartupAccounts(l); break;
     case 8: PrintStartupTrialBalance(l); break;
-    // 9 shows and 10 prints the system control information; until they are here the
-    // menu is simply shown again.
+    case 9: ShowControlInformation(l.con, l.control, l.files.dataDrive[0]); break;  // the record in memory
+    case 10: PrintControlInformation(l); break;
     default: break;
   }
   l.con.fieldStep = 1;

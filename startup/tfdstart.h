@@ -57,6 +57,8 @@ void AddStartupAccounts(Ledger& l);
 void ChangeStartupAccounts(Ledger& l);
 void DeleteStartupAccounts(Ledger& l);  // whatever the balances
 void PrintStartupTrialBalance(Ledger& l);
+// Entry 10: the system control listing of the record SCR.TFD holds (read afresh).
+void PrintControlInformation(Ledger& l);
 
 // The account form on l.account from `firstField` (1 adding, 2 changing: the number
 // stays): number, title, debit/credit, the year-to-date balance and, for revenues and

@@ -96,7 +96,7 @@ TEST_F(OpeningChart, AFundBalanceNumberIsStoredWithZerosAsItsSecondAndThirdDigit
 TEST_F(OpeningChart, TheFormPassesOverTheBudgetsOfAccountsWithout) {
   // Where the form stands when the keys end (the row of the field edited), or with
   // `saved` what it stored.
-  struct Case { std::string name, keys; int row; bool saved; double balance, yearly, period; };
+  struct Case { std::string name, keys; int row; bool saved; double balance = 0, yearly = 0, period = 0; };
   const std::string asset = "5{ENTER}100000{ENTER}Cash{ENTER}{ENTER}";
   const std::string revenue = "5{ENTER}500100{ENTER}Grants{ENTER}{ENTER}";
   const Case cases[] = {
