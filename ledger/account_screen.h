@@ -33,6 +33,10 @@ void AcceptNewAccountNumber(Ledger& l);
 void EditDebitCredit(Ledger& l, int16_t nextField);
 void EditYearlyBudget(Ledger& l);  // and the remaining budget on row 20
 void EditPeriodBudget(Ledger& l, int16_t nextField);
+// One field (FieldStep) of the form for a new account: number, title, debit/credit,
+// with `withBalance` (TFDSTART's opening accounts) the year-to-date balance, the
+// yearly and period budgets, then the save question.
+void RunAccountFormField(Ledger& l, uint8_t& save, bool withBalance);
 // The rules applied after every field of an account form whose budgets are fields
 // `yearlyField` and `yearlyField` + 1, followed by the save question: Esc answers no,
 // going back from `firstField` stays on it, and an account without budgets passes over

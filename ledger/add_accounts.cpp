@@ -8,22 +8,6 @@ namespace {
 
 constexpr int LastAddField = 6;
 
-void RunAddField(Ledger& l, uint8_t& save) {
-  Console& c = l.con;
-  AccountRecord& a = l.account;
-  switch (c.fieldStep) {
-    case 1:
-      EditAccountNumber(c, a.accountNumber, 33, 6);
-      if (c.fieldStep == 2) AcceptNewAccountNumber(l);
-      break;
-    case 2: EditText(c, a.title, 28, 33, 8); break;
-    case 3: EditDebitCredit(l, 4); break;
-    case 4: EditYearlyBudget(l); break;
-    case 5: EditPeriodBudget(l, 6); break;
-    default: SaveChangesPrompt(c, save); break;
-  }
-}
-
 // One new account: the form, then whether it is kept. True when it was added.
 bool AddOneAccount(Ledger& l) {
   Console& c = l.con;
@@ -31,7 +15,7 @@ bool AddOneAccount(Ledger& l) {
   uint8_t save = 0;
   c.fieldStep = 1;
   while (c.fieldStep <= LastAddField) {
-    RunAddField(l, save);
+    RunAccountFormField(l, save, false);
     AfterAccountField(l, save, 1, 4, 3);
   }
   return save == 1 && StoreNewAccount(l);
