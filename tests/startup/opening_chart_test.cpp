@@ -147,6 +147,17 @@ TEST_F(OpeningChart, LeavingTheChangeScreenWithoutSavingTouchesNothing) {
   EXPECT_EQ(f.t.RowText(23), ErrorRow("THIS IS A RESERVED ACCOUNT -- YOU MAY NOT CHANGE IT"));
 }
 
+TEST_F(OpeningChart, AFullLedgerEndsTheAddingAndTheSavedAccountsStillCount) {
+  ControlRecord r = JulyControlRecord();
+  r.maxAccounts = 3;  // room for two beside the clearing account
+  f.WriteControl(r);
+  Run("5{ENTER}" + Cash + "y" + FundBalance + "y ");  // the space bar after the message
+  EXPECT_EQ(f.t.RowText(2), ScreenLine({{34, "STARTUP MENU"}}));
+  EXPECT_EQ(Balance("400000"), Real6(2000.0));
+  EXPECT_EQ(f.ReadControl().accountsUsed, 3);
+  EXPECT_EQ(CountTones(f.t, 456), 1);  // the message's beep
+}
+
 TEST_F(OpeningChart, AHangUpAfterAnAccountWasSavedStillBalancesTheLedger) {
   Run("5{ENTER}100000{ENTER}Cash{ENTER}{ENTER}700{ENTER}y");  // the keys end at "another?"
   EXPECT_EQ(f.t.RowText(24), ScreenLine({{9, "Do you wish to enter another ledger account? (Y/N)"}}));
