@@ -83,6 +83,19 @@ void BM_IncomeStatementsAndBalanceSheetOf32000Accounts(benchmark::State& state) 
 }
 BENCHMARK(BM_IncomeStatementsAndBalanceSheetOf32000Accounts)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The four budget variance reports in one run.
+void PrintEveryVarianceReport(Reports& r) {
+  for (ReportChoice c : {ChooseVarianceAllAccounts, ChooseVarianceByProgram, ChooseVarianceByFund,
+                         ChooseVarianceFunctionalSummary})
+    r.selection.Set(c);
+  PrintBudgetVariance(r);
+}
+
+void BM_BudgetVarianceReportsOf32000Accounts(benchmark::State& state) {
+  MeasureAgainstReading(state, 23, PrintEveryVarianceReport, 4);
+}
+BENCHMARK(BM_BudgetVarianceReportsOf32000Accounts)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tf
 

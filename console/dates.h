@@ -11,6 +11,8 @@ std::string FormatDate(const CalendarDate& d);  // " 5/ 3/1989"; no date: "MM/DD
 void ShowDate(Console& c, const CalendarDate& d, int column, int row);
 void EditDate(Console& c, CalendarDate& d, int column, int row);
 int CompareDates(const CalendarDate& a, const CalendarDate& b);  // 1 later, 2 earlier, 0 equal
+// A date that is set and names a real day (month 1-12, day within its month).
+bool IsRealDate(const CalendarDate& d);
 bool IsLeapYear(int year);
 struct DayNumber { int year = 0; int day = 0; };
 DayNumber DayOfYear(const CalendarDate& d);

@@ -51,6 +51,8 @@ void BackOverLastCharacter(Console& c, std::string& t, int column, int row) {
 
 }  // namespace
 
+bool IsRealDate(const CalendarDate& d) { return d.IsSet() && DateError(d) == nullptr; }
+
 void EditDate(Console& c, CalendarDate& d, int column, int row) {
   const int16_t ownStep = c.fieldStep;
   std::string t;

@@ -58,11 +58,7 @@ std::string Percent(Real6 amount, Real6 base) {
 // An amount ending in `amountColumn` and its percentage with its last digit in
 // `percentColumn` (the "%" after it).
 std::string AmountAndPercent(std::string line, int amountColumn, int percentColumn, Real6 amount, Real6 base) {
-  line = AmountEndingAt(std::move(line), amountColumn, amount);
-  const std::string percent = Percent(amount, base);
-  const bool hasSign = percent.back() == '%';
-  line = EndAt(std::move(line), percentColumn, hasSign ? percent.substr(0, percent.size() - 1) : percent);
-  return hasSign ? line + "%" : line;
+  return PercentEndingAt(AmountEndingAt(std::move(line), amountColumn, amount), percentColumn, Percent(amount, base));
 }
 
 // Line 2: the employer number, the variant's texts at their columns, the run stamp.
@@ -70,11 +66,6 @@ std::string LineTwo(const IncomeRun& run, std::initializer_list<std::pair<int, s
   std::string line = EmployerIdText(run.l.control);
   for (const auto& [column, text] : texts) line = PlaceAt(line, column, text);
   return PlaceAt(line, 119, run.runStamp);
-}
-
-std::string PeriodLine(const ControlRecord& c) {
-  return std::string(38, ' ') + "------ " + FormatDate(c.periodStart) + " thru " + FormatDate(c.periodEnd) +
-         " ------      ------ " + FormatDate(c.fiscalYearStart) + " thru " + FormatDate(c.periodEnd) + " ------";
 }
 
 void PrintHeader(IncomeRun& run) {
@@ -203,9 +194,7 @@ std::string Share(Real6 amount, Real6 overall) {
 }
 
 std::string ShareEndingAt(std::string line, int column, Real6 amount, Real6 overall) {
-  const std::string share = Share(amount, overall);
-  if (share.back() != '%') return EndAt(std::move(line), column, share);
-  return EndAt(std::move(line), column, share.substr(0, share.size() - 1)) + "%";
+  return PercentEndingAt(std::move(line), column, Share(amount, overall));
 }
 
 void PrintSummaryLine(IncomeRun& run, const std::string& label, Real6 revenue, Real6 expense, Real6 totalRevenue,
@@ -294,7 +283,7 @@ void PrintIncomeStatements(Reports& r) {
   r.reportsCancelled = false;
   ShowSubtitle(run, "");
   run.header = BuildReportHeader(r, ReportKind::IncomeStatement);
-  run.periodLine = PeriodLine(run.l.control);
+  run.periodLine = PeriodLine(run.l.control, 6);
   run.runStamp = RunStamp(run.l.con.dos);
   run.line2 = LineTwo(run, {{62, "All Accounts"}});
   SendCompressOn(r);

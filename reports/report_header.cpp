@@ -23,6 +23,11 @@ std::string PercentText(Real6 amount, Real6 base) {
   return FormatThousands(amount / base * Real6(100.0), 15, 2);
 }
 
+std::string PercentEndingAt(std::string line, int column, std::string_view percent) {
+  if (!percent.ends_with('%')) return EndAt(std::move(line), column, percent);
+  return EndAt(std::move(line), column, percent.substr(0, percent.size() - 1)) + "%";
+}
+
 std::string RunStamp(Dos& dos) {
   const DosDateTime now = dos.clock->Now();
   // The hour after midnight shows as 00, every other hour right-aligned in two places.
@@ -43,6 +48,12 @@ std::string EmployerIdText(const ControlRecord& c) {
 std::string EffectiveDateText(const ControlRecord& c) { return "Eff. date: " + FormatDate(c.lastProcessingDate); }
 
 std::string LastTranText(const ControlRecord& c) { return "Last Tran: " + IntToText(c.lastTransactionNumber); }
+
+std::string PeriodLine(const ControlRecord& c, int gap) {
+  return std::string(38, ' ') + "------ " + FormatDate(c.periodStart) + " thru " + FormatDate(c.periodEnd) + " ------" +
+         std::string(size_t(gap), ' ') + "------ " + FormatDate(c.fiscalYearStart) + " thru " + FormatDate(c.periodEnd) +
+         " ------";
+}
 
 namespace {
 

@@ -18,6 +18,9 @@ std::string AmountEndingAt(std::string line, int column, Real6 amount);
 
 // amount / base x 100 through FormatThousands with two decimals, no "%".
 std::string PercentText(Real6 amount, Real6 base);
+// A percentage ("12.50%", or "***" alone) placed with its last digit in `column` and
+// its "%" after that column.
+std::string PercentEndingAt(std::string line, int column, std::string_view percent);
 
 // "M/D/YY HH:MM": month and day unpadded, the hour right-aligned in two places.
 std::string RunStamp(Dos& dos);
@@ -25,6 +28,10 @@ std::string RunStamp(Dos& dos);
 std::string EmployerIdText(const ControlRecord& c);
 std::string EffectiveDateText(const ControlRecord& c);  // "Eff. date: " and the date
 std::string LastTranText(const ControlRecord& c);       // "Last Tran: " and the number
+// The date ranges under the column headings of the 132-column statements: 38 blanks,
+// "------ ", the current period, " ------", `gap` blanks, "------ ", the year to date
+// (from the start of the fiscal year to the end of the period), " ------".
+std::string PeriodLine(const ControlRecord& c, int gap);
 
 enum class ReportKind {
   TrialBalance, BudgetListing, BudgetVariance, IncomeStatement, BalanceSheet, ChartOfAccounts,

@@ -8,6 +8,7 @@ const std::vector<ReportTableEntry>& ReportTable() {
   static const std::vector<ReportTableEntry> table = {
       {ReportSlot::TrialBalance, PrintTrialBalance},
       {ReportSlot::BudgetListing, PrintBudgetListing},
+      {ReportSlot::BudgetVariance, PrintBudgetVariance},
       {ReportSlot::IncomeStatements, PrintIncomeStatements},
       {ReportSlot::BalanceSheet, PrintBalanceSheet},
       {ReportSlot::SystemControl, PrintSystemControl},

@@ -15,6 +15,16 @@ namespace {
   EndProgram(0);
 }
 
+void WriteNewControlRecord(Ledger& l) {
+  LedgerFiles& f = l.files;
+  const ControlBytes bytes = EncodeControlRecord(l.control);
+  const int code = WritePlainRecord(l.con.dos, f.controlFile, 0, bytes);
+  if (code != DosOK) {
+    WriteAt(l.con, "WRITE -- IORESULT = " + IntToText(code), 28, 21);
+    CannotCreate(l, f.controlFileName);
+  }
+}
+
 void CreateControlFile(Ledger& l) {
   LedgerFiles& f = l.files;
   const DosResult created = DosCreate(l.con.dos, f.controlFileName, f.controlFile);
@@ -22,12 +32,7 @@ void CreateControlFile(Ledger& l) {
     WriteAt(l.con, "CREATE -- IORESULT = " + IntToText(created.code), 28, 21);
     CannotCreate(l, f.controlFileName);
   }
-  const ControlBytes bytes = EncodeControlRecord(l.control);
-  const int code = WritePlainRecord(l.con.dos, f.controlFile, 0, bytes);
-  if (code != DosOK) {
-    WriteAt(l.con, "WRITE -- IORESULT = " + IntToText(code), 28, 21);
-    CannotCreate(l, f.controlFileName);
-  }
+  WriteNewControlRecord(l);
 }
 
 }  // namespace
@@ -55,8 +60,10 @@ void WriteNewDataFiles(Ledger& l) {
     WriteAt(c, "ERROR CREATING CLEARING ACCOUNT", 28, 21);
     CannotCreate(l, f.indexFileName);
   }
-  // SCR.TFD keeps its 0 until the record is next written; every opening recounts.
+  // The clearing account is an account like any other: SCR.TFD counts it from the
+  // start, so the control display and listing of a new ledger say 1, not 0.
   l.control.accountsUsed = int16_t(UsedRecordCount(f.ledger));
+  WriteNewControlRecord(l);
   CloseLedgerFiles(l);
   c.fieldStep = 1;
 }

@@ -97,6 +97,10 @@ void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordN
   s.fatalErrorActive = true;
   s.storeOK = false;
   s.storeError = int16_t(code);
+  if (s.fatalErrorReport) {
+    AbandonFiles(s);
+    EndProgram(s.fatalErrorReport(code, file, recordNumber));
+  }
   SoundTone(dos, 220, 200);
   const bool fileWritten = WriteErrorFile(dos, ErrorFileText(dos, code, file, recordNumber));
   DrawErrorWindow(dos.screen, code, fileWritten);

@@ -36,10 +36,10 @@ void CreateKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength)
   x.keyLength = keyLength;
 }
 
-void OpenKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength) {
+void OpenKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength, OpenMode mode) {
   InstallStoreHangUpHook(s);
   ClearIndex(s, x);
-  if (!OpenStoreHandle(s, x.file, name, keyLength * PageItems + 437)) return;
+  if (!OpenStoreHandle(s, x.file, name, keyLength * PageItems + 437, mode)) return;
   s.openIndexes.push_back(&x);
   CheckKeyLength(s, x, keyLength);
   x.keyLength = keyLength;

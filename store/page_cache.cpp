@@ -15,6 +15,8 @@ int BufferIndex(const Store& s, const PageBuffer& p) { return int(&p - s.cache.d
 
 void MoveInUseOrder(Store& s, int buffer, bool toMostRecent) {
   auto& order = s.useOrder;
+  // A walk through the tree uses the same page many times over: nothing to move then.
+  if (toMostRecent && order.back() == buffer) return;
   auto at = std::find(order.begin(), order.end(), buffer);
   if (toMostRecent) {
     std::rotate(at, at + 1, order.end());

@@ -80,6 +80,7 @@ void ReadRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> byte
 }
 
 void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_t> bytes) {
+  if (f.readOnly) FileFatal(s, f, DosAccessDenied, n);
   size_t put = 0;
   const DosResult r = DosWrite(s.con.dos, f.handle, uint64_t(n) * f.recordLength, bytes, put);
   s.storeError = int16_t(ResultCode(r));
@@ -87,9 +88,10 @@ void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_
   if (put < bytes.size()) FileFatal(s, f, DosDiskWriteError, n);
 }
 
-bool OpenStoreHandle(Store& s, RecordFile& f, std::string_view name, int recordLength) {
+bool OpenStoreHandle(Store& s, RecordFile& f, std::string_view name, int recordLength, OpenMode mode) {
   ClearHandle(f, name, recordLength);
-  const DosResult r = DosOpen(s.con.dos, name, OpenMode::ReadWrite, f.handle);
+  f.readOnly = mode == OpenMode::ReadOnly;
+  const DosResult r = DosOpen(s.con.dos, name, mode, f.handle);
   s.storeError = int16_t(ResultCode(r));
   s.storeOK = s.storeError == 0;
   if (s.storeOK) f.open = true;
@@ -136,7 +138,7 @@ bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordL
 
 void CloseStoreFile(Store& s, RecordFile& f) {
   if (!f.open) return;
-  WriteHeader(s, f);
+  if (!f.readOnly) WriteHeader(s, f);
   f.open = false;
   const DosResult r = DosClose(s.con.dos, f.handle);
   s.storeError = int16_t(ResultCode(r));
@@ -154,9 +156,9 @@ void CreateRecordFile(Store& s, RecordFile& f, std::string_view name, int record
   }
 }
 
-void OpenRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLength) {
+void OpenRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLength, OpenMode mode) {
   InstallStoreHangUpHook(s);
-  if (!OpenStoreHandle(s, f, name, recordLength)) return;
+  if (!OpenStoreHandle(s, f, name, recordLength, mode)) return;
   Forget(s.openFiles, &f);
   s.openFiles.push_back(&f);
   CheckRecordLength(s, f, recordLength);

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,6 +45,7 @@ struct RecordFile {
   uint16_t recordLength = 0;
   int32_t recordCount = 0;
   bool open = false;
+  bool readOnly = false;  // opened for reading only: nothing is ever written, not even at close
 };
 
 struct PathLevel {
@@ -79,12 +81,18 @@ struct Store {
   // Free records are read into and written from this buffer (InitStore allocates it).
   std::unique_ptr<uint8_t[]> workBuffer;
   bool fatalErrorActive = false;  // the hang-up hook must not touch the files then
+  // A tool without the ledger's screen reports a fatal store error itself: when set,
+  // this is called instead of the tone, MORVELT.ERR, the window and the key wait, once
+  // the files are let go unwritten, and the program ends with the status it returns.
+  std::function<int(int code, const RecordFile* file, int32_t recordNumber)> fatalErrorReport;
 };
 
 void InitStore(Store& s);
 
 void CreateRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLength);
-void OpenRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLength);
+// ReadOnly opens the file for reading only: its header and pages are never written.
+void OpenRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLength,
+                    OpenMode mode = OpenMode::ReadWrite);
 void CloseRecordFile(Store& s, RecordFile& f);
 void ReadRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<uint8_t> buffer);
 void WriteRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<const uint8_t> buffer);
@@ -94,7 +102,8 @@ inline int32_t UsedRecordCount(const RecordFile& f) { return f.recordCount - f.f
 inline int32_t FileRecordCount(const RecordFile& f) { return f.recordCount; }
 
 void CreateKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength);
-void OpenKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength);
+void OpenKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength,
+                  OpenMode mode = OpenMode::ReadWrite);
 void CloseKeyIndex(Store& s, KeyIndex& x);
 void FindKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key);
 void SearchKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key);

@@ -24,7 +24,7 @@ void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_
 // Opening and creating shared by data files and indexes. The handle functions give
 // false when the file could not be opened or created (StoreOK and StoreError set);
 // LoadHeader reads and checks the header of a file just opened.
-bool OpenStoreHandle(Store& s, RecordFile& f, std::string_view name, int recordLength);
+bool OpenStoreHandle(Store& s, RecordFile& f, std::string_view name, int recordLength, OpenMode mode);
 void LoadHeader(Store& s, RecordFile& f, int mismatchCode);
 bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordLength);
 void CloseStoreFile(Store& s, RecordFile& f);

@@ -9,6 +9,7 @@
 
 #include "platform/program_info.h"
 #include "tools/sample_ledger.h"
+#include "tools/tool_machine.h"
 
 namespace {
 
@@ -57,23 +58,9 @@ int main(int argc, char** argv) {
     std::perror(dir.c_str());
     return 1;
   }
-  tf::DriveMap drives;
-  drives.roots['C'] = real;
-  drives.workingDirectory = real;
+  tf::ToolMachine machine(real, tf::DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
   std::free(real);
-  tf::PosixFileSystem files(drives);
-  tf::HeadlessDisplay display;
-  tf::ScriptKeyboard keyboard({});
-  tf::VirtualClock clock(tf::DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
-  tf::RecordingSpeaker speaker;
-  tf::MemoryPrinter printer;
-  tf::Dos dos;
-  dos.display = &display;
-  dos.keyboard = &keyboard;
-  dos.clock = &clock;
-  dos.speaker = &speaker;
-  dos.files = &files;
-  dos.printer = &printer;
+  tf::Dos& dos = machine.dos;
   tf::SampleLedgerSummary s;
   try {
     s = sample ? tf::WriteSampleLedger(dos) : tf::WriteLargeLedger(dos, accounts, lines, seed);

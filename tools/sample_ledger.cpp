@@ -1,11 +1,13 @@
 #include "tools/sample_ledger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "console/dates.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
 #include "startup/tfdstart.h"
@@ -110,50 +112,72 @@ void AddSampleAccounts(Ledger& l) {
   for (const AccountRecord& a : accounts) AddAccountRecord(l, a);
 }
 
-void PostSampleQuarter(Ledger& l) {
+struct PlannedPosting {
+  CalendarDate date;
+  Amounts debits, credits;
+  std::string memo;
+};
+
+// The quarter's work as it was planned, month by month and then the one-off items.
+std::vector<PlannedPosting> SampleQuarterPlan() {
+  std::vector<PlannedPosting> plan;
+  auto add = [&](CalendarDate date, Amounts debits, Amounts credits, std::string memo) {
+    plan.push_back({date, std::move(debits), std::move(credits), std::move(memo)});
+  };
   static const char* months[] = {"October", "November", "December"};
   for (int m = 0; m < 3; ++m) {
     const int16_t month = int16_t(10 + m);
     const std::string name = months[m];
     auto day = [&](int d) { return CalendarDate{2026, month, int16_t(d)}; };
-    Post(l, day(2), {{"602001", 1200.00}}, {{"100001", 1200.00}}, "Rent - " + name + " - Mill St Properties");
-    Post(l, day(5), {{"100001", 3815.00}},
-         {{"500001", 2140.00}, {"500101", 975.00}, {"500301", 420.00}, {"508301", 280.00}},
-         "Deposit - contributions, first week of " + name);
-    Post(l, day(8), {{"100001", 5900.00}}, {{"503102", 1400.00}, {"506203", 2000.00}, {"506303", 2500.00}},
-         "Deposit - United Way and County grant draws");
-    Post(l, day(10), {{"610102", 1164.20}, {"610303", 742.85}, {"611101", 96.40}}, {{"100001", 2003.45}},
-         "Valley Wholesale Foods - " + name + " order");
-    Post(l, day(12), {{"603001", 348.72}, {"612101", 212.60}, {"617301", 188.30}}, {{"100001", 749.62}},
-         "Utilities, van fuel and delivery mileage");
-    Post(l, day(15),
-         {{"600001", 1166.67}, {"600101", 750.00}, {"600203", 750.00}, {"600303", 812.50}, {"601001", 95.83},
-          {"601101", 62.50}},
-         {{"100001", 3637.50}}, "Payroll - first half of " + name);
+    add(day(2), {{"602001", 1200.00}}, {{"100001", 1200.00}}, "Rent - " + name + " - Mill St Properties");
+    add(day(5), {{"100001", 3815.00}},
+        {{"500001", 2140.00}, {"500101", 975.00}, {"500301", 420.00}, {"508301", 280.00}},
+        "Deposit - contributions, first week of " + name);
+    add(day(8), {{"100001", 5900.00}}, {{"503102", 1400.00}, {"506203", 2000.00}, {"506303", 2500.00}},
+        "Deposit - United Way and County grant draws");
+    add(day(10), {{"610102", 1164.20}, {"610303", 742.85}, {"611101", 96.40}}, {{"100001", 2003.45}},
+        "Valley Wholesale Foods - " + name + " order");
+    add(day(12), {{"603001", 348.72}, {"612101", 212.60}, {"617301", 188.30}}, {{"100001", 749.62}},
+        "Utilities, van fuel and delivery mileage");
+    add(day(15),
+        {{"600001", 1166.67}, {"600101", 750.00}, {"600203", 750.00}, {"600303", 812.50}, {"601001", 95.83},
+         {"601101", 62.50}},
+        {{"100001", 3637.50}}, "Payroll - first half of " + name);
     if (m < 2) {
-      Post(l, day(28),
-           {{"600001", 1166.67}, {"600101", 750.00}, {"600203", 750.00}, {"600303", 812.50}, {"601001", 95.83},
-            {"601101", 62.50}},
-           {{"100001", 3637.50}}, "Payroll - second half of " + name);
-      Post(l, day(30), {{"619001", 358.33}}, {{"107001", 358.33}}, "Depreciation - van and equipment");
-      Post(l, day(30), {{"101001", 10.42}}, {{"502001", 10.42}}, "Credit union interest");
+      add(day(28),
+          {{"600001", 1166.67}, {"600101", 750.00}, {"600203", 750.00}, {"600303", 812.50}, {"601001", 95.83},
+           {"601101", 62.50}},
+          {{"100001", 3637.50}}, "Payroll - second half of " + name);
+      add(day(30), {{"619001", 358.33}}, {{"107001", 358.33}}, "Depreciation - van and equipment");
+      add(day(30), {{"101001", 10.42}}, {{"502001", 10.42}}, "Credit union interest");
     }
   }
   const CalendarDate nov20{2026, 11, 20}, dec18{2026, 12, 18};
-  Post(l, {2026, 10, 20}, {{"613203", 412.18}, {"615203", 150.00}}, {{"100001", 562.18}},
-       "Riverbend Books - tutoring materials and training");
-  Post(l, nov20, {{"100001", 5000.00}}, {{"101001", 5000.00}}, "Transfer from savings for year-end purchases");
-  Post(l, nov20, {{"100001", 11250.00}}, {{"501001", 11250.00}}, "Deposit - fall dinner tickets and sponsors");
-  Post(l, nov20, {{"608001", 3180.40}}, {{"100001", 3180.40}}, "Grange Hall catering - fall dinner");
-  Post(l, {2026, 12, 1}, {{"100001", 5000.00}}, {{"504104", 2500.00}, {"504304", 2500.00}},
-       "Deposit - Cedar Foundation second installment");
-  Post(l, {2026, 12, 3}, {{"604001", 900.00}}, {{"104001", 900.00}}, "Insurance expense for the quarter");
-  Post(l, {2026, 12, 4}, {{"200001", 1875.00}}, {{"100001", 1875.00}}, "Pay Lakeside Printing invoice 3318");
-  Post(l, {2026, 12, 9}, {{"605001", 143.27}, {"607001", 18.00}, {"614201", 240.00}}, {{"100001", 401.27}},
-       "Office supplies, bank fee, museum field trip");
-  Post(l, dec18, {{"610104", 1320.00}, {"610304", 860.00}}, {{"100001", 2180.00}},
-       "Holiday food boxes - Cedar Foundation funds");
-  Post(l, dec18, {{"100001", 2560.00}}, {{"500001", 1985.00}, {"505101", 575.00}}, "Deposit - holiday appeal");
+  add({2026, 10, 20}, {{"613203", 412.18}, {"615203", 150.00}}, {{"100001", 562.18}},
+      "Riverbend Books - tutoring materials and training");
+  add(nov20, {{"100001", 5000.00}}, {{"101001", 5000.00}}, "Transfer from savings for year-end purchases");
+  add(nov20, {{"100001", 11250.00}}, {{"501001", 11250.00}}, "Deposit - fall dinner tickets and sponsors");
+  add(nov20, {{"608001", 3180.40}}, {{"100001", 3180.40}}, "Grange Hall catering - fall dinner");
+  add({2026, 12, 1}, {{"100001", 5000.00}}, {{"504104", 2500.00}, {"504304", 2500.00}},
+      "Deposit - Cedar Foundation second installment");
+  add({2026, 12, 3}, {{"604001", 900.00}}, {{"104001", 900.00}}, "Insurance expense for the quarter");
+  add({2026, 12, 4}, {{"200001", 1875.00}}, {{"100001", 1875.00}}, "Pay Lakeside Printing invoice 3318");
+  add({2026, 12, 9}, {{"605001", 143.27}, {"607001", 18.00}, {"614201", 240.00}}, {{"100001", 401.27}},
+      "Office supplies, bank fee, museum field trip");
+  add(dec18, {{"610104", 1320.00}, {"610304", 860.00}}, {{"100001", 2180.00}},
+      "Holiday food boxes - Cedar Foundation funds");
+  add(dec18, {{"100001", 2560.00}}, {{"500001", 1985.00}, {"505101", 575.00}}, "Deposit - holiday appeal");
+  return plan;
+}
+
+// Posted day by day as the bookkeeper would have: TFD's processing date never goes
+// back, so neither may the journal's dates.
+void PostSampleQuarter(Ledger& l) {
+  std::vector<PlannedPosting> plan = SampleQuarterPlan();
+  std::stable_sort(plan.begin(), plan.end(), [](const PlannedPosting& a, const PlannedPosting& b) {
+    return CompareDates(a.date, b.date) == 2;
+  });
+  for (PlannedPosting& p : plan) Post(l, p.date, p.debits, p.credits, std::move(p.memo));
 }
 
 }  // namespace

@@ -68,16 +68,7 @@ struct SmallBooks : ReportLedger {
 };
 
 std::string PrintChosen(ReportLedger& p, std::initializer_list<ReportChoice> chosen, std::string_view keys = "") {
-  p.f.t.Keys(keys);
-  Reports r(p.f.ledger);
-  for (ReportChoice c : chosen) r.selection.Set(c);
-  p.status = RunToEnd(p.f.t.dos, [&] {
-    OpenAccountFiles(p.f.ledger);
-    PrintIncomeStatements(r);
-    CloseAccountFiles(p.f.ledger);
-  });
-  p.cancelled = r.reportsCancelled;
-  return p.f.t.printer.data;
+  return p.PrintChosen(PrintIncomeStatements, chosen, keys);
 }
 
 TEST(IncomeStatement, AllAccountsWithGroupsTotalsAndPercentages) {

@@ -99,6 +99,19 @@ TEST(ReportSelection, IncomeStatementsComeBeforeTheBalanceSheet) {
   EXPECT_EQ(printed.find("TRIAL BALANCE"), std::string::npos);
 }
 
+TEST(ReportSelection, TheVarianceReportRunsBetweenTheBudgetListingAndTheIncomeStatements) {
+  SelectionLedger s;
+  // Fields 2 (budget listing), 3 (variance, all accounts) and 7 (income statement).
+  EXPECT_EQ(s.Choose("{ENTER}yy" + Enters(3) + "y" + Enters(6) + " "), -1);
+  const std::string& printed = s.f.t.printer.data;
+  const size_t listing = printed.find("BUDGET LISTING"), variance = printed.find("BUDGET VARIANCE REPORT"),
+               income = printed.find("INCOME STATEMENT");
+  ASSERT_NE(variance, std::string::npos) << printed;
+  EXPECT_LT(listing, variance);
+  EXPECT_LT(variance, income);
+  EXPECT_NE(income, std::string::npos);
+}
+
 TEST(ReportSelection, YesToStopNowEndsThisReportAndEveryLaterOne) {
   SelectionLedger s;
   // Esc is waiting when the trial balance looks before its first account.

@@ -64,9 +64,13 @@ struct ReportLedger {
     f.AddAccount(a);
   }
   // One report with the account files open around it, as the selection runs it.
-  std::string Print(void (*report)(Reports&), std::string_view keys = "") {
+  std::string Print(void (*report)(Reports&), std::string_view keys = "") { return PrintChosen(report, {}, keys); }
+  // The same with the variants `chosen` on the selection screen.
+  std::string PrintChosen(void (*report)(Reports&), std::initializer_list<ReportChoice> chosen,
+                          std::string_view keys = "") {
     f.t.Keys(keys);
     Reports r(f.ledger);
+    for (ReportChoice c : chosen) r.selection.Set(c);
     status = RunToEnd(f.t.dos, [&] {
       OpenAccountFiles(f.ledger);
       report(r);

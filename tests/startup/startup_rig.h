@@ -59,18 +59,20 @@ constexpr TextSlots ControlTexts = {{43, 4}, {48, 4}, {53, 30}, {84, 30}, {115, 
 constexpr TextSlots AccountTexts = {{4, 6}, {11, 28}, {40, 1}};
 inline std::string ControlBytesOf(const std::string& file) { return WithoutTextTails(file, ControlTexts); }
 
-// A new ledger's ControlRecord after the dates screen with the July dates.
+// A new ledger's ControlRecord after the dates screen with the July dates; its one
+// account, the clearing account, is counted in accountsUsed (offset 34).
 inline Bytes SeededJulyControl() {
   Bytes r(199);
   r.Date(0, 1989, 7, 1).Date(6, 1989, 1, 1).Date(12, 1989, 7, 1).Date(18, 1989, 7, 31).Date(24, 1989, 12, 31);
-  r.U8(30, 1).I16(32, 32000).I16(36, 32000).U8(42, 1).Text(43, "\x0f").Text(48, "\x12");
+  r.U8(30, 1).I16(32, 32000).I16(34, 1).I16(36, 32000).U8(42, 1).Text(43, "\x0f").Text(48, "\x12");
   return r;
 }
 
 // The fixture's ledger (JulyControlRecord) as SCR.TFD holds it.
 inline Bytes FixtureControl() {
   Bytes r = SeededJulyControl();
-  r.Date(0, 1989, 7, 15).Text(53, "Hillside Community Services");
+  // The fixture writes SCR.TFD itself and leaves accountsUsed at 0.
+  r.Date(0, 1989, 7, 15).I16(34, 0).Text(53, "Hillside Community Services");
   return r;
 }
 

@@ -53,12 +53,39 @@ LedgerContents ReadLedger(Dos& dos) {
 
 double SideSign(const AccountRecord& a, bool debit) { return (a.debitCredit == "D") == debit ? 1.0 : -1.0; }
 
-// Each account's period balance is what the journal moved it by (periods start at 0).
-void ExpectJournalAgreesWithBalances(const LedgerContents& c) {
+// The journal as TFD writes it: the processing date never goes back and stays within
+// the current period, up to the last processing date; transaction numbers start at 1
+// and rise by one from one transaction to the next.
+void ExpectJournalInPostingOrder(const LedgerContents& c) {
+  ASSERT_FALSE(c.journal.empty());
+  EXPECT_EQ(c.journal.front().transactionNumber, 1);
+  for (size_t i = 0; i < c.journal.size(); ++i) {
+    const JournalRecord& j = c.journal[i];
+    EXPECT_NE(CompareDates(j.transactionDate, c.control.periodStart), 2) << "line " << i;
+    EXPECT_NE(CompareDates(j.transactionDate, c.control.lastProcessingDate), 1) << "line " << i;
+    if (i == 0) continue;
+    const JournalRecord& before = c.journal[i - 1];
+    EXPECT_NE(CompareDates(j.transactionDate, before.transactionDate), 2) << "line " << i << " goes back";
+    const int step = j.transactionNumber - before.transactionNumber;
+    EXPECT_TRUE(step == 0 || step == 1) << "line " << i << " number " << j.transactionNumber;
+    if (step == 0) {
+      EXPECT_EQ(j.transactionDate, before.transactionDate) << "line " << i;
+    }
+  }
+  EXPECT_EQ(c.journal.back().transactionNumber, c.control.lastTransactionNumber);
+  EXPECT_NE(CompareDates(c.control.lastProcessingDate, c.control.periodEnd), 1);
+}
+
+// Each account's period balance is what the journal lines of the current period moved
+// it by, on top of `periodOpening` (the period balance it was set up with).
+void ExpectJournalAgreesWithBalances(const LedgerContents& c, double periodOpening = 0.0) {
   std::map<std::string, const AccountRecord*> byNumber;
   for (const AccountRecord& a : c.accounts) byNumber[a.accountNumber] = &a;
   std::map<std::string, double> moved;
   for (const JournalRecord& j : c.journal) {
+    if (CompareDates(j.transactionDate, c.control.periodStart) == 2 ||
+        CompareDates(j.transactionDate, c.control.periodEnd) == 1)
+      continue;
     for (const auto& [number, debit] : {std::pair{j.debitAccount, true}, std::pair{j.creditAccount, false}}) {
       if (number.empty()) continue;
       ASSERT_TRUE(byNumber.count(number)) << "journal names a missing account " << number;
@@ -66,7 +93,7 @@ void ExpectJournalAgreesWithBalances(const LedgerContents& c) {
     }
   }
   for (const AccountRecord& a : c.accounts)
-    EXPECT_NEAR(a.periodBalance.value(), moved[a.accountNumber], 0.005) << a.accountNumber;
+    EXPECT_NEAR(a.periodBalance.value(), periodOpening + moved[a.accountNumber], 0.005) << a.accountNumber;
 }
 
 void ExpectBooksInBalance(const LedgerContents& c) {
@@ -117,8 +144,14 @@ TEST(SampleLedger, IsASmallNonProfitWithSoundFilesAndBalancedBooks) {
   ASSERT_NE(clearing, c.accounts.end());
   EXPECT_EQ(clearing->title, "Interfund Clearing Account");
 
+  // The quarter October to December is the current period, set up on its first day:
+  // every period balance opened at zero, and the postings run to December 18.
+  EXPECT_EQ(c.control.periodStart, (CalendarDate{2026, 10, 1}));
+  EXPECT_EQ(c.control.periodEnd, (CalendarDate{2026, 12, 31}));
+  EXPECT_EQ(c.control.lastProcessingDate, (CalendarDate{2026, 12, 18}));
   ExpectBooksInBalance(c);
-  ExpectJournalAgreesWithBalances(c);
+  ExpectJournalInPostingOrder(c);
+  ExpectJournalAgreesWithBalances(c, 0.0);
 
   // Postings of all three kinds, dated within the period, each ending with its memo.
   bool deposit = false, check = false, general = false;
@@ -195,7 +228,8 @@ TEST(LargeLedger, FullSizeLedgerIsSoundAndAgreesWithItsJournal) {
   EXPECT_EQ(c.accounts.size(), 32000u);
   EXPECT_EQ(c.journal.size(), 32000u);
   ExpectBooksInBalance(c);
-  ExpectJournalAgreesWithBalances(c);
+  ExpectJournalInPostingOrder(c);
+  ExpectJournalAgreesWithBalances(c, 0.0);  // a new ledger: every balance starts at zero
 }
 
 TEST(LargeLedger, SameSeedSameBytesOtherSeedOtherLedger) {
