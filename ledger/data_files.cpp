@@ -66,7 +66,10 @@ void ReadControlRecord(Ledger& l) {
 void WriteControlRecord(Ledger& l) {
   const ControlBytes bytes = EncodeControlRecord(l.control);
   const int code = WritePlainRecord(l.con.dos, l.files.controlFile, 0, bytes);
-  if (code != DosOK) IoErrorFatal(l.con, code, l.files.controlFileName);
+  if (code != DosOK) {
+    CloseAccountFiles(l);  // the store's cached pages and headers still reach the disk
+    IoErrorFatal(l.con, code, l.files.controlFileName);
+  }
   l.controlUnsaved = false;
 }
 

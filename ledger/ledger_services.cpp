@@ -27,10 +27,14 @@ int16_t ProgramOfDigit(Ledger& l, char digit) {
   return int16_t(digit - '0');
 }
 
+// Funding sources are 00-19 (the fifth digit is 0 or 1); a damaged account number
+// with another one would index past the tables of 20 funds, so it does not convert.
 int16_t FundOfText(Ledger& l, std::string_view text) {
-  if (!AllDigits(text)) ConversionFatal(l, "FATAL CONVERSION ERROR -- FUND " + std::string(text));
   int value = 0;
-  for (char ch : text) value = value * 10 + (ch - '0');
+  bool converts = AllDigits(text) && text.size() <= 2;
+  if (converts)
+    for (char ch : text) value = value * 10 + (ch - '0');
+  if (!converts || value > 19) ConversionFatal(l, "FATAL CONVERSION ERROR -- FUND " + std::string(text));
   return int16_t(value);
 }
 

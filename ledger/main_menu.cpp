@@ -1,5 +1,6 @@
 #include "console/colours.h"
 #include "ledger/account_screen.h"
+#include "ledger/closes.h"
 #include "ledger/ledger.h"
 #include "ledger/posting.h"
 #include "ledger/system_control.h"
@@ -67,6 +68,9 @@ void RunMenuChoice(Ledger& l, int choice) {
   switch (choice) {
     case 1:
       PostLedgerAccounts(l);
+      break;
+    case 3:
+      ClosePeriod(l);
       break;
     case 5:
       MaintainAccounts(l, AddMode);

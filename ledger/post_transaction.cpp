@@ -9,9 +9,6 @@ namespace tf {
 
 namespace {
 
-// Where the balances stand in a stored AccountRecord.
-constexpr size_t YearToDateAt = 42, PeriodBalanceAt = 48, BalancesEnd = 54;
-
 int UsedLines(const TransactionEntry& e, int first) {
   int used = 0;
   for (int n = first; n < first + LinesPerColumn; ++n) used += Line(e, n).accountNumber.empty() ? 0 : 1;
@@ -81,8 +78,8 @@ void PostLine(Ledger& l, TransactionEntry& e, int n) {
     AccountNotFoundFatal(l, line.accountNumber);
   }
   // The record goes back as it was read but for its balances.
-  PutReal6(line.stored, YearToDateAt, a.yearToDateBalance);
-  PutReal6(line.stored, PeriodBalanceAt, a.periodBalance);
+  PutReal6(line.stored, AccountYearToDateAt, a.yearToDateBalance);
+  PutReal6(line.stored, AccountPeriodBalanceAt, a.periodBalance);
   WriteRecord(l.store, l.files.ledger, recordNumber, line.stored);
   // Later lines of the same account post onto the balances just written.
   for (int i = n + 1; i <= EntryLineCount; ++i) {
@@ -90,8 +87,8 @@ void PostLine(Ledger& l, TransactionEntry& e, int n) {
     if (later.accountNumber != line.accountNumber) continue;
     later.account.yearToDateBalance = a.yearToDateBalance;
     later.account.periodBalance = a.periodBalance;
-    std::copy(line.stored.begin() + YearToDateAt, line.stored.begin() + BalancesEnd,
-              later.stored.begin() + YearToDateAt);
+    std::copy(line.stored.begin() + AccountYearToDateAt, line.stored.begin() + AccountBalancesEnd,
+              later.stored.begin() + AccountYearToDateAt);
   }
 }
 

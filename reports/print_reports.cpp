@@ -2,6 +2,7 @@
 // their fixed order around one opening of the data files.
 #include "ledger/data_files.h"
 #include "reports/reports.h"
+#include "reports/year_end_printing.h"
 
 namespace tf {
 
@@ -115,6 +116,7 @@ void PrintReports(Ledger& l) {
 MenuActions ReportMenuActions() {
   MenuActions actions{};
   actions[2] = PrintReports;
+  actions[4] = CloseYearWithReports;
   return actions;
 }
 

@@ -13,6 +13,7 @@ const std::vector<ReportTableEntry>& ReportTable() {
       {ReportSlot::BalanceSheet, PrintBalanceSheet},
       {ReportSlot::SystemControl, PrintSystemControl},
       {ReportSlot::ChartOfAccounts, PrintChartOfAccounts},
+      {ReportSlot::Journal, PrintJournal},
   };
   return table;
 }

@@ -102,6 +102,9 @@ struct AccountRecord {
   Real6 yearToDateBalance, periodBalance, yearlyBudget, periodBudget;
 };
 using AccountBytes = std::array<uint8_t, AccountRecordSize>;
+// Where the balances stand in a stored AccountRecord, for writers that put back the
+// record as it was read but for its balances.
+constexpr size_t AccountYearToDateAt = 42, AccountPeriodBalanceAt = 48, AccountBalancesEnd = 54;
 AccountBytes EncodeAccountRecord(const AccountRecord& r);
 AccountRecord DecodeAccountRecord(std::span<const uint8_t> bytes);
 

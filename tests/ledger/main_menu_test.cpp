@@ -108,6 +108,8 @@ TEST(LedgerServices, ProgramAndFundConversion) {
   struct Case { std::function<void(Ledger&)> call; const char* message; };
   for (const Case& c : {Case{[](Ledger& l) { ProgramOfDigit(l, 'x'); }, "FATAL CONVERSION ERROR -- PGM x"},
                         Case{[](Ledger& l) { FundOfText(l, "1a"); }, "FATAL CONVERSION ERROR -- FUND 1a"},
+                        // Funds index tables of 20; a damaged number must not reach past them.
+                        Case{[](Ledger& l) { FundOfText(l, "20"); }, "FATAL CONVERSION ERROR -- FUND 20"},
                         Case{[](Ledger& l) { AccountNotFoundFatal(l, "612345"); },
                              "FATAL ERROR -- ACCT # NOT FOUND -- 612345"}}) {
     LedgerFixture g;

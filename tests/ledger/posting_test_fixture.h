@@ -93,14 +93,7 @@ class HookedKeyboard : public Keyboard {
 
 inline JournalRecord JournalLine(int16_t number, std::string debit, std::string credit, double amount,
                                  std::string memo) {
-  JournalRecord r;
-  r.transactionDate = {1989, 7, 3};
-  r.transactionNumber = number;
-  r.debitAccount = std::move(debit);
-  r.creditAccount = std::move(credit);
-  r.amount = Real6(amount);
-  r.memo = std::move(memo);
-  return r;
+  return JournalEntry({1989, 7, 3}, number, std::move(debit), std::move(credit), amount, std::move(memo));
 }
 
 }  // namespace tf

@@ -44,6 +44,19 @@ struct LedgerFixture {
 
 ControlRecord JulyControlRecord();
 
+// A journal record as posting or a close writes it.
+inline JournalRecord JournalEntry(CalendarDate date, int16_t number, std::string debit, std::string credit,
+                                  double amount, std::string memo) {
+  JournalRecord r;
+  r.transactionDate = date;
+  r.transactionNumber = number;
+  r.debitAccount = std::move(debit);
+  r.creditAccount = std::move(credit);
+  r.amount = Real6(amount);
+  r.memo = std::move(memo);
+  return r;
+}
+
 // An expected screen row: texts placed at 1-based columns, trailing blanks dropped.
 std::string ScreenLine(std::initializer_list<std::pair<int, std::string>> parts);  // fiscal 1989, period 07/01-07/31, last date 07/15/1989
 

@@ -1,0 +1,132 @@
+// The transaction journal: every counted journal record in posting order, each
+// transaction with its date and number in the first two lines' prefixes and its memo
+// after its last line; after a complete printout the user may clear the journal.
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "console/dates.h"
+#include "ledger/closes.h"
+#include "ledger/data_files.h"
+#include "reports/printer_output.h"
+#include "reports/report_header.h"
+
+namespace tf {
+
+namespace {
+
+constexpr int DebitColumn = 81;
+constexpr int CreditColumn = 99;
+const char* const ColumnHeading =
+    "Date        Acct #    Acct title                                            dr                cr";
+
+void PrintHeader(Reports& r, const ReportHeader& h) { PrintPageHeader(r, {h.line1, h.line2, h.line3, "", ColumnHeading, ""}); }
+
+// The transaction's lines so far, and the twelve characters that start the next; and
+// the titles looked up so far, since a journal names the same accounts again and again
+// and nothing changes an account while it prints.
+struct TransactionLines {
+  int16_t count = 0;
+  std::unordered_map<std::string, std::string> titles;
+  std::string NextPrefix(const JournalRecord& j) {
+    ++count;
+    if (count == 1) return FormatDate(j.transactionDate) + "  ";
+    if (count == 2) return "  TN " + FixedText(j.transactionNumber, 5, 0) + "  ";
+    return std::string(12, ' ');
+  }
+};
+
+const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& number) {
+  const auto known = t.titles.find(number);
+  if (known != t.titles.end()) return known->second;
+  int32_t recordNumber = 0;
+  FindKey(l.store, l.files.index, recordNumber, number);
+  std::string title = "(Account deleted)";
+  if (l.store.storeOK) {
+    AccountBytes bytes{};
+    ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
+    title = DecodeAccountRecord(bytes).title;
+  }
+  return t.titles.emplace(number, std::move(title)).first->second;
+}
+
+void PrintRecord(Reports& r, TransactionLines& t, const JournalRecord& j) {
+  Ledger& l = r.ledger;
+  if (!j.debitAccount.empty()) {
+    const std::string text = t.NextPrefix(j) + j.debitAccount + "  " + TitleOf(l, t, j.debitAccount);
+    PrintLine(r, AmountEndingAt(text, DebitColumn, j.amount), 1);
+  }
+  if (!j.creditAccount.empty()) {
+    const std::string text = t.NextPrefix(j) + "    " + j.creditAccount + "  " + TitleOf(l, t, j.creditAccount);
+    PrintLine(r, AmountEndingAt(text, CreditColumn, j.amount), 1);
+  }
+  if (j.memo == ContinuationMemo) return;
+  PrintLine(r, t.NextPrefix(j) + j.memo, 2);
+  t.count = 0;
+}
+
+// Records past the counted ones belong to no posting (an interrupted one left them,
+// and the next posting writes over them), so they are not printed.
+int32_t CountedRecords(Ledger& l) {
+  const int32_t inFile = PlainRecordCount(l.con.dos, l.files.journal, JournalRecordSize);
+  return std::min<int32_t>(inFile, std::max<int16_t>(l.control.journalEntriesUsed, 0));
+}
+
+// The counted records in one transfer (a full journal is 3 MB).
+std::vector<JournalRecord> ReadCountedJournal(Ledger& l) {
+  std::vector<uint8_t> bytes(size_t(CountedRecords(l)) * JournalRecordSize);
+  size_t got = 0;
+  const DosResult r = DosRead(l.con.dos, l.files.journal, 0, bytes, got);
+  const int code = !r.ok() ? r.code : got != bytes.size() ? DosReadPastEnd : DosOK;
+  if (code != DosOK) {
+    CloseAccountFiles(l);
+    IoErrorFatal(l.con, code, l.files.journalFileName);
+  }
+  std::vector<JournalRecord> lines;
+  lines.reserve(bytes.size() / JournalRecordSize);
+  for (size_t at = 0; at < bytes.size(); at += JournalRecordSize)
+    lines.push_back(DecodeJournalRecord(std::span<const uint8_t>(bytes).subspan(at, JournalRecordSize)));
+  return lines;
+}
+
+// Every title the journal names, looked up in account-number order, where neighbouring
+// numbers share the index pages already read.
+void LookUpTitles(Ledger& l, TransactionLines& t, const std::vector<JournalRecord>& lines) {
+  std::vector<std::string> numbers;
+  for (const JournalRecord& j : lines) {
+    if (!j.debitAccount.empty()) numbers.push_back(j.debitAccount);
+    if (!j.creditAccount.empty()) numbers.push_back(j.creditAccount);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  for (const std::string& number : numbers) TitleOf(l, t, number);
+}
+
+}  // namespace
+
+void PrintJournal(Reports& r) {
+  Ledger& l = r.ledger;
+  ShowPrintingMessage(r, "Printing Transaction Journal");
+  const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
+  StartReport(r, [&r, &header] { PrintHeader(r, header); });
+  SendCompressOn(r);
+  if (l.control.journalEntriesUsed == 0) {
+    PrintLine(r, "NO TRANSACTIONS IN JOURNAL", 1);
+    EjectPage(r);
+  } else {
+    const std::vector<JournalRecord> lines = ReadCountedJournal(l);
+    TransactionLines t;
+    LookUpTitles(l, t, lines);
+    bool stopped = false;
+    for (size_t n = 0; n < lines.size() && !stopped; ++n) {
+      stopped = CheckStop(r, true);
+      if (!stopped) PrintRecord(r, t, lines[n]);
+    }
+    EjectPage(r);
+    if (!stopped) JournalClearingDialogue(l);
+  }
+  SendCompressOff(r);
+  r.pageHeader = nullptr;
+}
+
+}  // namespace tf
