@@ -2,6 +2,8 @@
 // the critical-error hook and the way a program ends. Created by main (or a test)
 // and handed to every subsystem; there is no other global state.
 #pragma once
+#include <signal.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,7 +74,14 @@ class HangUpHookScope {
 // Signals: SIGTERM and SIGHUP are only noted; the next key wait acts on them.
 void InstallHangUpSignals();
 bool HangUpPending();
-int HangUpWakeFd();  // readable when a hang-up arrived, for backends that block in poll
+
+// The one wait of every key backend (terminal, pipe or file, line console): blocks
+// without using the processor until `fd` can be read (Ready) or is gone (Closed), a
+// hang-up is pending (HangUp, at once, even when input is waiting), `wakeFd` is
+// readable (Woken), the time is up (Timeout, never with timeoutMs < 0) or another
+// signal came (Interrupted: look again). `mask` is the signal mask while asleep.
+enum class InputWait { Ready, Closed, HangUp, Woken, Timeout, Interrupted };
+InputWait WaitForInput(int fd, int timeoutMs, const sigset_t* mask = nullptr, int wakeFd = -1);
 
 // File operations through the critical-error hook: while the backend reports a
 // critical error and the handler asks for a retry, the operation is tried again; a

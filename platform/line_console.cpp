@@ -63,18 +63,19 @@ tcflag_t InputLocalModes() {
 LineInput WaitForByte(uint8_t& byte) {
   for (;;) {
     if (breakFlag) return LineInput::Break;
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {breakPipe[0], POLLIN, 0}};
-    const int ready = poll(fds, breakPipe[0] >= 0 ? 2 : 1, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return LineInput::Ended;
+    switch (WaitForInput(STDIN_FILENO, -1, nullptr, breakPipe[0])) {
+      case InputWait::HangUp:
+        return LineInput::HangUp;
+      case InputWait::Woken:
+        DrainBreakPipe();
+        continue;
+      case InputWait::Interrupted:
+      case InputWait::Timeout:
+        continue;
+      case InputWait::Ready:
+      case InputWait::Closed:
+        break;
     }
-    if (breakPipe[0] >= 0 && fds[1].revents != 0) {
-      DrainBreakPipe();
-      continue;
-    }
-    if (fds[0].revents & POLLNVAL) return LineInput::Ended;
-    if (fds[0].revents == 0) continue;
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return LineInput::Byte;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -88,7 +89,15 @@ LineInput WaitForByte(uint8_t& byte) {
   EndProgram(BreakExitStatus);
 }
 
+// As a full-screen program does at a key wait: what the program registered closes its
+// files, and the end is an orderly one.
+[[noreturn]] void EndOnHangUp(LineConsole& c) {
+  if (c.dos != nullptr) RunHangUpHooks(*c.dos);
+  EndProgram(0);
+}
+
 void EndIfBreakPending(LineConsole& c) {
+  if (c.backend->HangUpPending()) EndOnHangUp(c);
   if (c.backend->BreakPending()) EndOnBreak(c);
 }
 
@@ -100,6 +109,7 @@ void WriteEscape(LineConsole& c, std::string_view sequence) {
 
 StdioLineBackend::StdioLineBackend() : outputIsTerminal_(isatty(STDOUT_FILENO) != 0) {
   InstallBreakSignal();
+  InstallHangUpSignals();
 }
 
 bool StdioLineBackend::EchoesToOutput() {
@@ -143,6 +153,8 @@ LineInput StdioLineBackend::ReadByte(uint8_t& byte, bool keyMode) {
 
 bool StdioLineBackend::BreakPending() { return breakFlag != 0; }
 
+bool StdioLineBackend::HangUpPending() { return tf::HangUpPending(); }
+
 void TestLineBackend::FeedLine(std::string_view line) {
   FeedBytes(line);
   input_.push_back('\n');
@@ -154,11 +166,14 @@ void TestLineBackend::FeedBytes(std::string_view bytes) {
 
 void TestLineBackend::FeedBreak() { input_.push_back(-1); }
 
+void TestLineBackend::FeedHangUp() { input_.push_back(-2); }
+
 LineInput TestLineBackend::ReadByte(uint8_t& byte, bool keyMode) {
   if (keyMode) ++keyReads;
   if (input_.empty()) return LineInput::Ended;
   const int next = input_.front();
   input_.pop_front();
+  if (next == -2) return LineInput::HangUp;
   if (next < 0) return LineInput::Break;
   byte = uint8_t(next);
   return LineInput::Byte;
@@ -221,6 +236,8 @@ LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
     switch (c.backend->ReadByte(byte, false)) {
       case LineInput::Break:
         EndOnBreak(c);
+      case LineInput::HangUp:
+        EndOnHangUp(c);
       case LineInput::Ended:
         c.inputEnded = true;
         if (!readAny) return LineStatus::Ended;
@@ -245,6 +262,8 @@ LineStatus LineReadKey(LineConsole& c, uint8_t& key) {
   switch (c.backend->ReadByte(key, true)) {
     case LineInput::Break:
       EndOnBreak(c);
+    case LineInput::HangUp:
+      EndOnHangUp(c);
     case LineInput::Ended:
       c.inputEnded = true;
       return LineStatus::Ended;

@@ -5,6 +5,9 @@
 // column 1 is a bare carriage return and clearing to the end of the line does nothing.
 // Line ends are written as "\n".
 //
+// SIGHUP and SIGTERM are hang-ups: at the next wait the hang-up hooks of the console's
+// Dos run and the program ends with status 0.
+//
 // Ctrl-C is Ctrl-Break: at the next wait of the console (a line or key read, a delay)
 // the program echoes "^C" and a line end and ends through EndProgram with
 // BreakExitStatus. Output does not look for it, so a program that does not wait again
@@ -20,9 +23,10 @@
 
 namespace tf {
 
+struct Dos;
 constexpr int BreakExitStatus = 1;
 
-enum class LineInput { Byte, Ended, Break };
+enum class LineInput { Byte, Ended, Break, HangUp };
 
 // Where the console's bytes go and its input comes from.
 class LineBackend {
@@ -38,10 +42,12 @@ class LineBackend {
   // Blocks for one byte. In key mode the byte is taken at once and not echoed.
   virtual LineInput ReadByte(uint8_t& byte, bool keyMode) = 0;
   virtual bool BreakPending() = 0;
+  virtual bool HangUpPending() = 0;
 };
 
 // Standard output and standard input. The first one made installs the SIGINT handler
-// (a flag and a self-pipe that wakes the blocked read; no SA_RESTART).
+// (a flag and a self-pipe that wakes the blocked read; no SA_RESTART) and the
+// platform's SIGHUP and SIGTERM handlers.
 class StdioLineBackend : public LineBackend {
  public:
   StdioLineBackend();
@@ -51,6 +57,7 @@ class StdioLineBackend : public LineBackend {
   void Write(std::string_view bytes) override;
   LineInput ReadByte(uint8_t& byte, bool keyMode) override;
   bool BreakPending() override;
+  bool HangUpPending() override;
 
  private:
   bool outputIsTerminal_;
@@ -64,6 +71,7 @@ class TestLineBackend : public LineBackend {
   void FeedLine(std::string_view line);  // the bytes and "\n"
   void FeedBytes(std::string_view bytes);
   void FeedBreak();
+  void FeedHangUp();  // met by the read that reaches it
 
   bool OutputIsTerminal() override { return terminal; }
   bool EchoesToOutput() override { return echoes; }
@@ -71,11 +79,13 @@ class TestLineBackend : public LineBackend {
   void Write(std::string_view bytes) override { output.append(bytes); }
   LineInput ReadByte(uint8_t& byte, bool keyMode) override;
   bool BreakPending() override { return breakPending; }
+  bool HangUpPending() override { return hangUpPending; }
 
   std::string output;
   bool terminal = false;
   bool echoes = false;
   bool breakPending = false;  // a Ctrl-C that arrived outside a read
+  bool hangUpPending = false;  // a SIGHUP or SIGTERM that arrived outside a read
   int keyReads = 0;           // reads made in key mode
 
  private:
@@ -88,6 +98,9 @@ struct LineConsole {
   int column = 1;          // where the next byte goes, 1-based
   bool highIntensity = false;
   bool inputEnded = false;  // once ended, input stays ended
+  // Its hang-up hooks close the program's files when SIGHUP or SIGTERM is met at a
+  // wait; the program then ends with status 0.
+  Dos* dos = nullptr;
 };
 
 enum class LineStatus { Read, Ended };

@@ -47,9 +47,9 @@ class JrnlinfoBinaryTest : public ::testing::Test {
   }
 
   // Runs the program in the temporary directory. With interruptAfter set, standard
-  // input stays open and the program gets SIGINT once its output ends with that text.
+  // input stays open and the program gets the signal once its output ends with that text.
   Outcome Run(const std::vector<std::string>& args, const std::string& input,
-              const std::string& interruptAfter = {}) {
+              const std::string& interruptAfter = {}, int signalNumber = SIGINT) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
     const pid_t pid = fork();
@@ -89,7 +89,7 @@ class JrnlinfoBinaryTest : public ::testing::Test {
       if (got <= 0) break;
       o.output.append(buffer, size_t(got));
       if (!interruptAfter.empty() && !interrupted && o.output.ends_with(interruptAfter)) {
-        kill(pid, SIGINT);
+        kill(pid, signalNumber);
         interrupted = true;
       }
     }
@@ -126,6 +126,14 @@ TEST_F(JrnlinfoBinaryTest, CtrlCAtThePromptEndsWithStatus1) {
   const Outcome o = Run({}, "", Prompt);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.output, Opening + Prompt + "^C\n");
+}
+
+TEST_F(JrnlinfoBinaryTest, HangUpOrTerminationAtThePromptEndsAtOnceWithStatus0) {
+  for (int signalNumber : {SIGHUP, SIGTERM}) {
+    const Outcome o = Run({}, "", Prompt, signalNumber);
+    EXPECT_EQ(o.status, 0) << signalNumber;
+    EXPECT_EQ(o.output, Opening + Prompt) << signalNumber;
+  }
 }
 
 }  // namespace
