@@ -6,6 +6,7 @@ namespace tf {
 void StartServices(Ledger& l) {
   InitStore(l.store);
   DetectDisplay(l.con);
+  InstallCriticalErrorHandler(l.con);
   SetStandardTerminators(l.con);
   InstallLedgerHangUpHook(l);
 }
@@ -21,6 +22,7 @@ void RunTfd(Dos& dos) {
   Store store(con);
   Ledger ledger(con, store);
   HangUpHookScope hooks(dos);
+  CriticalErrorHandlerScope handler(dos);
   StartServices(ledger);
   StartUpDataFiles(ledger);
   RunMainMenu(ledger);

@@ -72,6 +72,20 @@ class HangUpHookScope {
   size_t size_;
 };
 
+// A handler installed during a run captures that run's state, so the one found before
+// comes back when the run ends.
+class CriticalErrorHandlerScope {
+ public:
+  explicit CriticalErrorHandlerScope(Dos& dos) : dos_(dos), saved_(dos.criticalErrorHandler) {}
+  ~CriticalErrorHandlerScope() { dos_.criticalErrorHandler = saved_; }
+  CriticalErrorHandlerScope(const CriticalErrorHandlerScope&) = delete;
+  CriticalErrorHandlerScope& operator=(const CriticalErrorHandlerScope&) = delete;
+
+ private:
+  Dos& dos_;
+  CriticalErrorHandler saved_;
+};
+
 // Signals: SIGTERM and SIGHUP are only noted; the next key wait acts on them.
 void InstallHangUpSignals();
 bool HangUpPending();

@@ -15,6 +15,7 @@ constexpr int ScreenRows = 25;
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
 };
 
 // Window corners are absolute, 1-based and inclusive, as in the CRT unit.

@@ -39,6 +39,7 @@ void RunStartup(Dos& dos) {
   Store store(con);
   Ledger l(con, store);
   HangUpHookScope hooks(dos);
+  CriticalErrorHandlerScope handler(dos);
   StartServices(l);
   ReadConfigFile(l);
 
