@@ -2,9 +2,25 @@
 #include <iostream>
 
 #include "jrnlinfo/jrnlinfo.h"
+#include "platform/program_info.h"
+
+namespace {
+
+const tf::ProgramHelp Help{
+    "jrnlinfo", "jrnlinfo [FILE]",
+    "Tells which transaction numbers and dates a Tallyfold journal file holds.",
+    "FILE is a journal (TRANJRNL.TFD) or a cleared journal (TRnnnnn.TFD); without it\n"
+    "the program asks for the name. Drive letters are mapped as in tfd\n"
+    "(DOS_DRIVE_X=DIR; drive C is the working folder).\n"
+    "\n"
+    "Exit status: 0 when the report was given, 1 when the input ended at the name\n"
+    "prompt or on Ctrl-C.\n"};
+
+}  // namespace
 
 // A line program: no screen backend, only the files and standard input and output.
 int main(int argc, char** argv) {
+  if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
   std::error_code error;
   const std::string workingDirectory = std::filesystem::current_path(error).string();
   if (error) {

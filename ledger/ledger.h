@@ -1,5 +1,6 @@
 // State that TFD keeps for a whole run, and the ledger-wide services its dialogs share.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ struct LedgerFiles {
   bool accountFilesOpen = false;
 };
 
+struct Ledger;
+
+// Main-menu actions that live in libraries built on this one (the reports), by choice
+// number. The program's main installs them, so this library links without them; a
+// choice with none installed returns to the menu at once.
+using MenuAction = void (*)(Ledger&);
+using MenuActions = std::array<MenuAction, 10>;
+
 struct Ledger {
   Ledger(Console& c, Store& s) : con(c), store(s) {}
   Console& con;
@@ -36,6 +45,7 @@ struct Ledger {
   std::string accountKey;        // the index search key
   LedgerFiles files;
   int16_t menuChoice = 0;
+  MenuActions menuActions{};
   // Set while the in-memory ControlRecord holds postings that SCR.TFD does not have
   // yet; a hang-up then writes it before the program ends.
   bool controlUnsaved = false;
@@ -53,7 +63,7 @@ struct LedgerSession {
 };
 
 // The program: start-up, the main menu loop and the farewell.
-void RunTfd(Dos& dos);
+void RunTfd(Dos& dos, const MenuActions& actions = {});
 // The start-up order on a fresh machine: store, display, critical-error window, keys,
 // hang-up hook. The caller holds a CriticalErrorHandlerScope for the run.
 void StartServices(Ledger& l);

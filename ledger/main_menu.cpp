@@ -79,8 +79,11 @@ void RunMenuChoice(Ledger& l, int choice) {
     case 9:
       ChangeColours(l.con, l.config);
       break;
-    default:  // the actions of the other choices are added with their dialogs
-      l.con.fieldStep = 1;
+    default:
+      if (choice >= 0 && choice < int(l.menuActions.size()) && l.menuActions[choice] != nullptr)
+        l.menuActions[choice](l);
+      else
+        l.con.fieldStep = 1;
       break;
   }
 }

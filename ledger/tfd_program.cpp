@@ -17,10 +17,11 @@ LedgerSession::LedgerSession(Dos& dos, char driveLetter) : con(dos), store(con),
   SetDataFileNames(ledger.files, driveLetter);
 }
 
-void RunTfd(Dos& dos) {
+void RunTfd(Dos& dos, const MenuActions& actions) {
   Console con(dos);
   Store store(con);
   Ledger ledger(con, store);
+  ledger.menuActions = actions;
   HangUpHookScope hooks(dos);
   CriticalErrorHandlerScope handler(dos);
   StartServices(ledger);

@@ -62,6 +62,9 @@ class ScriptKeyboard : public Keyboard {
 // a brace, line ends ignored, lines starting with '#' are comments. On a bad name the
 // error text is set and the keys parsed so far are returned.
 std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error = nullptr);
+// The keys of a DOS_KEYS file; null, and the message for the user, when it cannot be
+// read or parsed.
+std::unique_ptr<ScriptKeyboard> LoadKeyScript(const std::string& path, std::string& error);
 
 struct DosDateTime {
   int year = 1980, month = 1, day = 1, dayOfWeek = 2;  // 0 = Sunday

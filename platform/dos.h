@@ -15,6 +15,8 @@
 
 namespace tf {
 
+class NetWareShell;  // platform/netware.h
+
 // Thrown by EndProgram and caught only by RunProgram (or a test): the program unwinds
 // to main, which restores the terminal and exits with the code.
 struct ProgramEnd {
@@ -40,6 +42,7 @@ struct Dos {
   Speaker* speaker = nullptr;
   FileSystem* files = nullptr;
   Printer* printer = nullptr;
+  NetWareShell* netware = nullptr;  // never null in a program run by RunProgram
   CriticalErrorHandler criticalErrorHandler;  // empty: the operation fails with its code
   // Run once, in order, when a hang-up or the end of the keys is met at a key wait;
   // each closes what its subsystem has open, as the orderly path would.
@@ -120,7 +123,8 @@ DosResult PrinterWrite(Dos& dos, std::string_view bytes);
 DosResult PrinterFlush(Dos& dos);
 
 // What main owns: the backends chosen from the environment (DOS_KEYS, DOS_SCREEN,
-// DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1) and the Dos that uses them.
+// DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1, NETWARE_SERVER) and the
+// Dos that uses them.
 struct Platform {
   Dos dos;
   std::unique_ptr<Display> display;
@@ -129,6 +133,8 @@ struct Platform {
   std::unique_ptr<Speaker> speaker;
   std::unique_ptr<FileSystem> files;
   std::unique_ptr<Printer> printer;
+  std::unique_ptr<NetWareShell> netware;  // NETWARE_SERVER
+  std::string netwareFault;  // shown once the terminal is restored
   std::string screenDumpPath;  // DOS_SCREEN
 };
 

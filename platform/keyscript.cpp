@@ -1,6 +1,8 @@
 // The key-script text of DOS_KEYS and of the tests, turned into PC key bytes.
 #include <array>
 #include <cctype>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/devices.h"
@@ -102,6 +104,23 @@ std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
   }
   if (error) error->clear();
   return keys;
+}
+
+std::unique_ptr<ScriptKeyboard> LoadKeyScript(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    error = "DOS_KEYS=" + path + ": cannot read the key script";
+    return nullptr;
+  }
+  std::string parseError;
+  std::vector<uint8_t> keys = ParseKeyScript(text.str(), &parseError);
+  if (!parseError.empty()) {
+    error = "DOS_KEYS=" + path + ": " + parseError;
+    return nullptr;
+  }
+  return std::make_unique<ScriptKeyboard>(std::move(keys));
 }
 
 }  // namespace tf

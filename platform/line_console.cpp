@@ -7,8 +7,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <langinfo.h>
+#include <locale.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/devices.h"
 #include "platform/dos.h"
 
 namespace tf {
@@ -60,6 +67,15 @@ tcflag_t InputLocalModes() {
   return tcgetattr(STDIN_FILENO, &t) == 0 ? t.c_lflag : 0;
 }
 
+bool LocaleWritesUtf8() {
+  // A locale object of its own: the process's locale stays the C one.
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+  if (locale == locale_t(0)) return false;
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
+}
+
 LineInput WaitForByte(uint8_t& byte) {
   for (;;) {
     if (breakFlag) return LineInput::Break;
@@ -93,7 +109,7 @@ LineInput WaitForByte(uint8_t& byte) {
 // files, and the end is an orderly one.
 [[noreturn]] void EndOnHangUp(LineConsole& c) {
   if (c.dos != nullptr) RunHangUpHooks(*c.dos);
-  EndProgram(0);
+  EndProgram(HangUpExitStatus);
 }
 
 void EndIfBreakPending(LineConsole& c) {
@@ -107,7 +123,8 @@ void WriteEscape(LineConsole& c, std::string_view sequence) {
 
 }  // namespace
 
-StdioLineBackend::StdioLineBackend() : outputIsTerminal_(isatty(STDOUT_FILENO) != 0) {
+StdioLineBackend::StdioLineBackend()
+    : outputIsTerminal_(isatty(STDOUT_FILENO) != 0), utf8_(LocaleWritesUtf8()) {
   InstallBreakSignal();
   InstallHangUpSignals();
 }
@@ -173,14 +190,30 @@ LineInput TestLineBackend::ReadByte(uint8_t& byte, bool keyMode) {
   if (input_.empty()) return LineInput::Ended;
   const int next = input_.front();
   input_.pop_front();
-  if (next == -2) return LineInput::HangUp;
-  if (next < 0) return LineInput::Break;
+  if (next == -1) return LineInput::Break;
+  if (next == -2) {
+    hangUpPending = true;
+    return LineInput::HangUp;
+  }
   byte = uint8_t(next);
   return LineInput::Byte;
 }
 
 void LineWrite(LineConsole& c, std::string_view bytes) {
-  c.backend->Write(bytes);
+  const auto high = [](char ch) { return uint8_t(ch) > 127; };
+  if (c.backend->WritesUtf8() && std::any_of(bytes.begin(), bytes.end(), high)) {
+    std::string text;
+    for (char ch : bytes) {
+      if (high(ch)) {
+        AppendUtf8(text, Cp437ToUnicode(uint8_t(ch)));
+      } else {
+        text += ch;
+      }
+    }
+    c.backend->Write(text);
+  } else {
+    c.backend->Write(bytes);
+  }
   for (char ch : bytes) {
     if (ch == '\n' || ch == '\r') {
       c.column = 1;
@@ -205,6 +238,11 @@ void LineToColumnOne(LineConsole& c) {
 
 void LineClearToEnd(LineConsole& c) { WriteEscape(c, "\x1b[K"); }
 
+void LineClearScreen(LineConsole& c) {
+  WriteEscape(c, "\x1b[H\x1b[2J");
+  c.column = 1;
+}
+
 void LineLowVideo(LineConsole& c) {
   c.highIntensity = false;
   WriteEscape(c, "\x1b[22m");
@@ -220,6 +258,8 @@ void LineDelay(LineConsole& c, int milliseconds) {
   if (c.clock != nullptr) c.clock->Delay(milliseconds);
   EndIfBreakPending(c);
 }
+
+void LineEndIfBreak(LineConsole& c) { EndIfBreakPending(c); }
 
 LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
   line.clear();
@@ -259,6 +299,15 @@ LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
 LineStatus LineReadKey(LineConsole& c, uint8_t& key) {
   EndIfBreakPending(c);
   if (c.inputEnded) return LineStatus::Ended;
+  if (c.keys != nullptr) {
+    const int scripted = c.keys->ReadKeyByte();
+    if (scripted == KeyEnd) {
+      c.inputEnded = true;
+      return LineStatus::Ended;
+    }
+    key = uint8_t(scripted);
+    return LineStatus::Read;
+  }
   switch (c.backend->ReadByte(key, true)) {
     case LineInput::Break:
       EndOnBreak(c);

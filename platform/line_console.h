@@ -5,13 +5,15 @@
 // column 1 is a bare carriage return and clearing to the end of the line does nothing.
 // Line ends are written as "\n".
 //
-// SIGHUP and SIGTERM are hang-ups: at the next wait the hang-up hooks of the console's
-// Dos run and the program ends with status 0.
-//
 // Ctrl-C is Ctrl-Break: at the next wait of the console (a line or key read, a delay)
 // the program echoes "^C" and a line end and ends through EndProgram with
 // BreakExitStatus. Output does not look for it, so a program that does not wait again
-// finishes what it was doing.
+// finishes what it was doing. A hang-up (SIGTERM, SIGHUP; see InstallHangUpSignals) is
+// acted on at the same waits: the hang-up hooks of the console's Dos run and the program
+// ends with HangUpExitStatus.
+//
+// Text is code page 437: a byte above 127 goes out as its UTF-8 character when the
+// backend writes UTF-8 (the locale's character set is UTF-8), else as the byte itself.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -25,6 +27,7 @@ namespace tf {
 
 struct Dos;
 constexpr int BreakExitStatus = 1;
+constexpr int HangUpExitStatus = 0;  // as an orderly end
 
 enum class LineInput { Byte, Ended, Break, HangUp };
 
@@ -43,11 +46,14 @@ class LineBackend {
   virtual LineInput ReadByte(uint8_t& byte, bool keyMode) = 0;
   virtual bool BreakPending() = 0;
   virtual bool HangUpPending() = 0;
+  // True when bytes above 127 are to be written as UTF-8.
+  virtual bool WritesUtf8() = 0;
 };
 
 // Standard output and standard input. The first one made installs the SIGINT handler
 // (a flag and a self-pipe that wakes the blocked read; no SA_RESTART) and the
-// platform's SIGHUP and SIGTERM handlers.
+// platform's SIGHUP and SIGTERM handlers. It writes UTF-8
+// when the environment's locale (LC_ALL, LC_CTYPE, LANG) has that character set.
 class StdioLineBackend : public LineBackend {
  public:
   StdioLineBackend();
@@ -58,9 +64,11 @@ class StdioLineBackend : public LineBackend {
   LineInput ReadByte(uint8_t& byte, bool keyMode) override;
   bool BreakPending() override;
   bool HangUpPending() override;
+  bool WritesUtf8() override { return utf8_; }
 
  private:
   bool outputIsTerminal_;
+  bool utf8_;
   bool breakSeenInKeyMode_ = false;
 };
 
@@ -80,16 +88,18 @@ class TestLineBackend : public LineBackend {
   LineInput ReadByte(uint8_t& byte, bool keyMode) override;
   bool BreakPending() override { return breakPending; }
   bool HangUpPending() override { return hangUpPending; }
+  bool WritesUtf8() override { return utf8; }
 
   std::string output;
   bool terminal = false;
+  bool utf8 = false;
+  bool hangUpPending = false;  // a hang-up that arrived outside a read
   bool echoes = false;
   bool breakPending = false;  // a Ctrl-C that arrived outside a read
-  bool hangUpPending = false;  // a SIGHUP or SIGTERM that arrived outside a read
   int keyReads = 0;           // reads made in key mode
 
  private:
-  std::deque<int> input_;  // bytes; -1 a break
+  std::deque<int> input_;  // bytes; -1 a break, -2 a hang-up
 };
 
 struct LineConsole {
@@ -101,6 +111,8 @@ struct LineConsole {
   // Its hang-up hooks close the program's files when SIGHUP or SIGTERM is met at a
   // wait; the program then ends with status 0.
   Dos* dos = nullptr;
+  // When set (a DOS_KEYS script), keys are taken from it instead of the input.
+  Keyboard* keys = nullptr;
 };
 
 enum class LineStatus { Read, Ended };
@@ -109,13 +121,17 @@ void LineWrite(LineConsole& c, std::string_view bytes);
 void LineWriteLn(LineConsole& c, std::string_view bytes = {});
 void LineToColumnOne(LineConsole& c);
 void LineClearToEnd(LineConsole& c);
+void LineClearScreen(LineConsole& c);  // on a terminal only; the cursor to the top left
 void LineLowVideo(LineConsole& c);   // the terminal's normal weight, as attribute 07
 void LineHighVideo(LineConsole& c);  // bold, as attribute 0F
 void LineDelay(LineConsole& c, int milliseconds);
+// For waits of the program's own: a Ctrl-C that came ends the program as at a delay.
+void LineEndIfBreak(LineConsole& c);
 // Reads one line (its end removed, a "\r" before it too) and keeps at most maxLength
 // bytes of it. A last line without an end still counts as a line.
 LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line);
-// A key without echo: Enter is 13, DEL folds to 8.
+// A key without echo: Enter is 13, DEL folds to 8. From a key script, an extended key
+// is two reads (0, then its scan code), as DOS gave it.
 LineStatus LineReadKey(LineConsole& c, uint8_t& key);
 // Leaves the terminal's text attributes as they were found.
 void RestoreLineConsole(LineConsole& c);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <sstream>
 
 #include "platform/dos.h"
+#include "platform/netware.h"
 #include "platform/terminal.h"
 
 namespace tf {
@@ -27,15 +27,6 @@ std::string WorkingDirectory() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer.data();
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  text = out.str();
-  return !in.bad();
 }
 
 bool ChooseClock(Platform& p, std::string& error) {
@@ -74,18 +65,8 @@ bool ChooseOnOff(const char* name, std::initializer_list<const char*> offWords,
 bool ChooseKeysAndDisplay(Platform& p, bool mono, bool soundOff, std::string& error) {
   std::string keysPath = Setting("DOS_KEYS");
   if (!keysPath.empty()) {
-    std::string text;
-    if (!ReadWholeFile(keysPath, text)) {
-      error = "DOS_KEYS=" + keysPath + ": cannot read the key script";
-      return false;
-    }
-    std::string parseError;
-    std::vector<uint8_t> keys = ParseKeyScript(text, &parseError);
-    if (!parseError.empty()) {
-      error = "DOS_KEYS=" + keysPath + ": " + parseError;
-      return false;
-    }
-    p.keyboard = std::make_unique<ScriptKeyboard>(std::move(keys));
+    p.keyboard = LoadKeyScript(keysPath, error);
+    if (!p.keyboard) return false;
     p.display = std::make_unique<HeadlessDisplay>(mono);
     p.speaker = std::make_unique<TerminalBellSpeaker>(*p.clock, true);
     return true;
@@ -113,6 +94,8 @@ bool BuildPlatform(Platform& p, std::string& error) {
   p.screenDumpPath = Setting("DOS_SCREEN");
   p.files = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
   p.printer = MakePrinterFromSetting(Setting("DOS_LPT1"), cwd);
+  p.netware = std::make_unique<NetWareShell>(NetWareServerFileFromEnvironment(),
+                                             [&p](const std::string& m) { p.netwareFault = m; });
   // The terminal is taken over last, once every other setting is known to be good.
   if (!ChooseKeysAndDisplay(p, mono, soundOff, error)) return false;
   p.dos.display = p.display.get();
@@ -121,6 +104,7 @@ bool BuildPlatform(Platform& p, std::string& error) {
   p.dos.speaker = p.speaker.get();
   p.dos.files = p.files.get();
   p.dos.printer = p.printer.get();
+  p.dos.netware = p.netware.get();
   return true;
 }
 
@@ -161,6 +145,7 @@ int RunProgram(const std::function<void(Dos&)>& program) {
     status = 1;
   }
   RestoreTerminal(p);
+  if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", p.netwareFault.c_str());
   WriteScreenDump(p);
   return status;
 }

@@ -1,6 +1,22 @@
 #include "platform/dos.h"
+#include "platform/program_info.h"
 #include "startup/tfdstart.h"
 
-int main() {
+namespace {
+
+const tf::ProgramHelp Help{
+    "tfdstart", "tfdstart",
+    "Creates a Tallyfold ledger and enters its dates, organisation, printer and opening accounts.",
+    "Runs on an 80 x 25 text screen in the terminal. Takes no arguments. Refuses to\n"
+    "run once tfd has posted a transaction to the ledger.\n"
+    "\n"
+    "Files: CONFIG.TFD in the current folder; SCR.TFD, LEDGER.TFD and INDEX.TFD\n"
+    "created on the data drive.\n",
+    true, true};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
   return tf::RunProgram([](tf::Dos& dos) { tf::RunStartup(dos); });
 }

@@ -7,9 +7,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/program_info.h"
 #include "tools/sample_ledger.h"
 
 namespace {
+
+const tf::ProgramHelp Help{
+    "makeledger", "makeledger --sample DIR | makeledger --accounts N --lines M [--seed S] DIR",
+    "Writes a ready Tallyfold ledger into the folder DIR, through the ledger's own code.",
+    "  --sample           the sample ledger: a community-services non-profit with three\n"
+    "                     programs, four funding sources and a quarter's postings\n"
+    "  --accounts N       a large ledger of N accounts (2 to 32000) for measuring\n"
+    "  --lines M          with M journal lines (0 to 32000)\n"
+    "  --seed S           the seed of its random amounts (default 1)\n"
+    "\n"
+    "Files: SCR.TFD, LEDGER.TFD, INDEX.TFD, TRANJRNL.TFD and CONFIG.TFD in DIR\n"
+    "(created when missing). Start tfd in DIR to use the ledger.\n"};
 
 int Usage() {
   std::fprintf(stderr,
@@ -21,6 +34,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
   bool sample = false;
   int accounts = 0, lines = 0;
   uint32_t seed = 1;

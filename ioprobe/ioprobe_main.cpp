@@ -1,0 +1,22 @@
+#include "ioprobe/ioprobe.h"
+#include "platform/program_info.h"
+
+namespace {
+
+const tf::ProgramHelp Help{
+    "ioprobe", "ioprobe",
+    "Measures file write and read throughput in the current folder, on one station or many.",
+    "Runs on an 80 x 25 text screen. Takes no arguments. F1 starts a test, F2 waits for\n"
+    "another station's start, Esc ends. Each station writes its own TESTFILE.nnn; the\n"
+    "stations of a multi-station test start together when TESTFILE.QUE appears in the\n"
+    "root of the drive.\n"
+    "\n"
+    "  NETWARE_SERVER=FILE  the emulated NetWare shell (connection number, revision)\n",
+    true};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
+  return tf::RunProgram([](tf::Dos& dos) { tf::RunIoprobe(dos); });
+}

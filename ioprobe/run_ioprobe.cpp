@@ -1,0 +1,36 @@
+// Start-up, the menu and test loop, and what a hang-up leaves behind: nothing this
+// station created.
+#include "ioprobe/ioprobe.h"
+
+namespace tf {
+
+namespace {
+
+void CloseOnHangUp(Probe& p) {
+  ReleaseQueueFile(p);
+  if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
+  if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
+}
+
+}  // namespace
+
+void RunIoprobe(Dos& dos) {
+  Probe p(dos);
+  HangUpHookScope hooks(dos);
+  dos.hangUpHooks.push_back([&p] { CloseOnHangUp(p); });
+  // The first reading of the clock loads the time zone: done here, not inside a run.
+  dos.clock->Ticks();
+  ShowTitleScreen(p);
+  ChooseColours(p);
+  DrawMainScreen(p);
+  p.station = AskNetWareShell(dos);
+  ShowEnvironmentLine(p);
+  ShowMenuLines(p);
+  CreateTestFile(p);
+  for (;;) {
+    RunMenu(p);
+    RunTest(p);
+  }
+}
+
+}  // namespace tf

@@ -1,0 +1,168 @@
+// One test run: the transfers timed by the tick count, and the repetitions of the
+// run in repeat mode.
+#include <algorithm>
+#include <cstdio>
+
+#include "ioprobe/ioprobe.h"
+
+namespace tf {
+
+namespace {
+
+constexpr int RepeatPauseMs = 3000;
+
+void PrepareResultArea(Probe& p) {
+  WriteAt(p, 16, 6, std::string(70, ' '), 11, 1);
+  WriteAt(p, 18, 3, "KB/ ", 11, 1);
+  std::string dots = "SEC ";
+  for (int i = 0; i < 33; ++i) dots += i < 32 ? "\xfe " : "\xfe";
+  WriteAt(p, 19, 3, dots, 11, 1);
+  WriteAt(p, 20, 6, "0     15   30   45   60   75   90   105  120  135  150  165  180  195", 11, 1);
+}
+
+void ShowTransferError(Probe& p) {
+  uint64_t freeBytes = 0;
+  const bool known = DosDiskFree(p.dos, 0, freeBytes).ok();
+  ShowErrorWindow(p, known && freeBytes < MinimumFreeForWrites ? ErrorOutOfSpace : ErrorUndetermined);
+}
+
+// The sizes of a run and where its transfers go; the file pointer is kept here, so
+// moving it costs no call.
+struct RunState {
+  int size = 0;
+  int step = 0;
+  bool writing = false;
+  uint64_t pointer = 0;
+  uint64_t writePosition = 0;
+  uint64_t keptPosition = 0;
+};
+
+void NextRecordSize(Probe& p, RunState& run, size_t transferred) {
+  const ProbeParameters& m = p.params;
+  switch (m.manipulation) {
+    case ManipulateDecrement:
+      run.size -= run.step;
+      break;
+    case ManipulateIncrement:
+      run.size += run.step;
+      break;
+    case ManipulateRandom:
+      run.size = RandomRecordSize(p.dos, m.recordSize);
+      break;
+    default:
+      break;
+  }
+  if (m.io == IoAlternate && run.writing && run.size > static_cast<int>(transferred)) {
+    run.size = static_cast<int>(transferred);
+  }
+}
+
+// True when the run went through all its transfers.
+bool TimedTransfers(Probe& p, RunState& run, Progress& g) {
+  const ProbeParameters& m = p.params;
+  const bool alternate = m.io == IoAlternate;
+  TickSampler ticks;
+  ticks.Sample(p.dos.clock->Ticks());
+  g.ioCount = 1;
+  while (g.ioCount <= m.repetitions) {
+    if (alternate) {
+      run.writing = !run.writing;
+      if (run.writing) {
+        --g.ioCount;
+        run.pointer = run.keptPosition = run.writePosition;
+      } else {
+        run.pointer = run.keptPosition;
+      }
+    }
+    // The size never exceeds the menu's largest, the buffer's size; the bound is kept
+    // here all the same, so no transfer can leave the buffer.
+    const size_t want = static_cast<size_t>(std::min(run.size, MaxRecordSize));
+    size_t done = 0;
+    const DosResult r = run.writing
+                            ? DosWrite(p.dos, p.testFile, run.pointer, {p.buffer.data(), want}, done)
+                            : DosRead(p.dos, p.testFile, run.pointer, {p.buffer.data(), want}, done);
+    run.pointer += done;
+    if (run.writing) run.writePosition += done;
+    if (m.file == FileOverlay) run.pointer = run.writePosition = 0;
+    if (!r.ok() || done < want) {
+      ShowTransferError(p);
+      return false;
+    }
+    g.totalBytes += static_cast<uint32_t>(done);
+    g.sinceDisplay += ticks.Sample(p.dos.clock->Ticks());
+    if (g.sinceDisplay >= ProgressTicks) ShowProgress(p, g);
+    NextRecordSize(p, run, done);
+    ++g.ioCount;
+  }
+  g.sinceDisplay += ticks.Sample(p.dos.clock->Ticks());
+  --g.ioCount;
+  return true;
+}
+
+// True when the run ended with its result; false when an error ended it.
+bool OneRun(Probe& p) {
+  const ProbeParameters& m = p.params;
+  ClearHelpPanel(p);
+  PrepareResultArea(p);
+  RunState run;
+  run.size = m.recordSize;
+  run.step = m.manipulation == ManipulateIncrement || m.manipulation == ManipulateDecrement
+                 ? SizeStep(m.recordSize, m.repetitions, m.io)
+                 : 0;
+  if (m.manipulation == ManipulateIncrement && run.step != 0) run.size = 1;
+  if (m.io != IoRead) p.writeRunStarted = true;
+  if (!p.writeRunStarted) {
+    ShowErrorWindow(p, ErrorWriteFirst);
+    return false;
+  }
+  if (!DosOpen(p.dos, p.testFileName, OpenMode::ReadWrite, p.testFile).ok()) {
+    ShowErrorWindow(p, ErrorTestFileAccess);
+    return false;
+  }
+  WriteAt(p, 9, 55, "-FILENAME-", 10, 1);
+  WriteAt(p, 10, 54, p.testFileName, 10, 1);
+  // Alternate starts as a read, so that its first step is a write.
+  run.writing = m.io == IoWrite;
+  Progress g;
+  if (!TimedTransfers(p, run, g)) return false;
+  ShowProgress(p, g);
+  char total[48];
+  std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.totalTicks / TicksPerSecond);
+  WriteAt(p, 23, 2, total, 11, 5);
+  return true;
+}
+
+bool DiscardedWaitingKeys(Probe& p) {
+  if (!KeyPressed(p.dos)) return false;
+  while (KeyPressed(p.dos)) ReadProbeKey(p);
+  return true;
+}
+
+}  // namespace
+
+void RunTest(Probe& p) {
+  while (OneRun(p) && p.params.repeat) {
+    if (DiscardedWaitingKeys(p)) break;
+    Delay(p.dos, RepeatPauseMs);
+    if (DiscardedWaitingKeys(p)) break;
+    WriteAt(p, 23, 2, std::string(30, ' '), 11, 5);
+    DosClose(p.dos, p.testFile);
+  }
+  EndOfTestQuestion(p);
+}
+
+void EndOfTestQuestion(Probe& p) {
+  ReleaseQueueFile(p);
+  if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
+  WriteAt(p, 24, 2, "Continue Testing ? (Y/N)", 11, 5);
+  for (;;) {
+    const int key = ReadProbeKey(p);
+    if (key == 'Y' || key == 'y') break;
+    if (key == 'N' || key == 'n') EndIoprobe(p);
+    Buzz(p);
+  }
+  WriteAt(p, 23, 2, std::string(29, ' '), 11, 5);
+  WriteAt(p, 24, 2, std::string(29, ' '), 11, 5);
+}
+
+}  // namespace tf

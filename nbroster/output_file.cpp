@@ -1,0 +1,86 @@
+// NBROSTER.FIL: where it goes, its first lines, and its operations with their retries.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "nbroster/nbroster.h"
+
+namespace tf {
+
+namespace {
+
+bool IsSystemFolder(const std::filesystem::path& folder) {
+  for (const char* top : {"/usr", "/bin", "/sbin", "/opt"}) {
+    const std::string prefix = top;
+    const std::string text = folder.string();
+    if (text == prefix || text.starts_with(prefix + "/")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string OutputFilePath(std::string_view programPath, std::string_view workingDirectory,
+                           bool programFolderWritable) {
+  const std::filesystem::path program(programPath);
+  std::string stem = program.stem().string();
+  for (char& ch : stem) {
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');  // DOS names are upper case
+  }
+  const bool beside = programFolderWritable && !IsSystemFolder(program.parent_path());
+  const std::filesystem::path folder = beside ? program.parent_path() : std::filesystem::path(workingDirectory);
+  return (folder / (stem + ".FIL")).string();
+}
+
+std::string OutputFilePath(std::string_view programPath) {
+  const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
+  std::error_code error;
+  const std::string working = std::filesystem::current_path(error).string();
+  return OutputFilePath(programPath, error ? "." : working, ::access(folder.c_str(), W_OK) == 0);
+}
+
+std::string ProgramFullPath(const char* argv0) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return self.string();
+  const std::filesystem::path given(argv0 != nullptr ? argv0 : "nbroster");
+  return std::filesystem::absolute(given, error).string();
+}
+
+std::vector<std::string> FileHeaderLines(const DosDateTime& now) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", now.month % 100, now.day % 100,
+                now.year % 10000, now.hour % 100, now.minute % 100, now.second % 100);
+  return {"NBROSTER - NETBIOS adapter roster", stamp, ""};
+}
+
+bool CreateOutputFile(Dos& dos, OutputFile& file) {
+  for (int attempt = 0; attempt < FileAttempts; ++attempt) {
+    if (DosCreate(dos, file.path, file.handle).ok()) {
+      file.offset = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WriteOutputFile(Dos& dos, OutputFile& file, std::string_view bytes) {
+  for (int attempt = 0; attempt < FileAttempts && !bytes.empty(); ++attempt) {
+    size_t put = 0;
+    const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const DosResult r = DosWrite(dos, file.handle, file.offset, data, put);
+    put = std::min(put, bytes.size());
+    file.offset += put;
+    bytes.remove_prefix(put);
+    if (r.ok() && bytes.empty()) return;
+  }
+}
+
+void CloseOutputFile(Dos& dos, OutputFile& file) {
+  for (int attempt = 0; attempt < FileAttempts && file.handle.isOpen(); ++attempt) {
+    if (DosClose(dos, file.handle).ok()) return;
+  }
+}
+
+}  // namespace tf

@@ -1,0 +1,90 @@
+// OPENLIST's start checks, its walk over the connection slots and its summary.
+#include "openlist/openlist.h"
+
+
+namespace tf {
+
+namespace {
+
+bool AsksForUsage(const std::string& argument) {
+  return argument.find("/?") != std::string::npos || argument.find("-?") != std::string::npos;
+}
+
+bool ServerIsRecentEnough(NetWareShell& shell) {
+  std::vector<uint8_t> reply = NetWareReplyBuffer(128);
+  if (shell.Request(NetWareRequestBuffer({NetWareGetServerInformation}), reply) != NetWareOk) return false;
+  const uint8_t version = reply[2 + 48];
+  const uint8_t subversion = reply[2 + 49];
+  // Revision, SFT and TTS levels are compared with 0 and so always pass.
+  return !(version < 2 || (version == 2 && subversion < 10));
+}
+
+bool HasConsolePrivileges(NetWareShell& shell) {
+  std::vector<uint8_t> reply = NetWareReplyBuffer(0);
+  return shell.Request(NetWareRequestBuffer({NetWareCheckConsolePrivileges}), reply) == NetWareOk;
+}
+
+// The object type and name of a connection; false when the request failed.
+bool ConnectionInformation(NetWareShell& shell, uint8_t connection, unsigned& objectType,
+                           std::string& objectName) {
+  std::vector<uint8_t> reply = NetWareReplyBuffer(62);
+  if (shell.Request(NetWareRequestBuffer({NetWareGetConnectionInformation, connection}), reply) != NetWareOk) {
+    return false;
+  }
+  const uint8_t* fields = reply.data() + 2;
+  objectType = unsigned(fields[4]) << 8 | fields[5];
+  size_t length = 0;
+  while (length < NetWareNameBytes && fields[6 + length] != 0) ++length;
+  objectName.assign(reinterpret_cast<const char*>(fields + 6), length);
+  return true;
+}
+
+void ShowSummary(OpenList& run) {
+  ++run.lineCounter;
+  PageIfFull(run);
+  std::string line = std::to_string(run.connectionsInUse) + " Connection";
+  if (run.connectionsInUse != 1) line += "s";
+  line += ", " + std::to_string(run.filesOpen) + " File";
+  if (run.filesOpen != 1) line += "s";
+  LineWrite(run.console, line + ".\n");
+}
+
+}  // namespace
+
+int RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console, NetWareShell& shell) {
+  bool usageShown = false;
+  for (const std::string& argument : arguments) {
+    if (!AsksForUsage(argument)) continue;
+    LineWrite(console, std::string("OPENLIST - Novell Network Open File List Program ") + OpenlistVersion + "\n");
+    LineWrite(console, "    Usage: OPENLIST [/?]\n");
+    usageShown = true;
+  }
+  if (usageShown) return 0;
+
+  OpenList run{console, shell};
+  run.station = shell.GetConnectionNumber();
+  const bool recentEnough = ServerIsRecentEnough(shell);
+  const bool privileged = HasConsolePrivileges(shell);
+  if (run.station == 0) {
+    LineWrite(console, "\aOPENLIST must be run on a Novell network.\n");
+  } else if (!recentEnough) {
+    LineWrite(console, "\aOPENLIST requires Advanced Netware V2.10 or greater.\n");
+  } else if (!privileged) {
+    LineWrite(console, "\aYou must have Console Privileges to run OPENLIST.\n");
+  } else {
+    for (int connection = 1; connection <= NetWareMaxConnection; ++connection) {
+      unsigned objectType = 0;
+      std::string objectName;
+      if (!ConnectionInformation(shell, uint8_t(connection), objectType, objectName) || objectType == 0) {
+        continue;
+      }
+      ++run.connectionsInUse;
+      ListConnection(run, uint8_t(connection), objectName);
+    }
+    ShowSummary(run);
+  }
+  shell.EndOfJob();
+  return 0;
+}
+
+}  // namespace tf

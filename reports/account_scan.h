@@ -1,0 +1,22 @@
+// The reports read the accounts in key order of the account-number index.
+#pragma once
+#include <string_view>
+
+#include "ledger/ledger.h"
+
+namespace tf {
+
+// The first account whose number is not less than `from` ("" for the first of all);
+// false when the index holds none.
+bool FirstAccountFrom(Ledger& l, std::string_view from, AccountRecord& a);
+// The account after the last one found; false at the end of the index.
+bool NextAccount(Ledger& l, AccountRecord& a);
+
+// The class digit of an account number, and its first three digits (a group).
+inline char ClassDigit(const AccountRecord& a) { return a.accountNumber.empty() ? ' ' : a.accountNumber[0]; }
+inline std::string GroupPrefix(const AccountRecord& a) { return a.accountNumber.substr(0, 3); }
+// The fourth digit, and the fifth and sixth; blanks where a damaged number has none.
+char ProgramDigit(const AccountRecord& a);
+std::string FundCode(const AccountRecord& a);
+
+}  // namespace tf

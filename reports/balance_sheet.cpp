@@ -1,0 +1,182 @@
+// The balance sheet: assets, liabilities and fund balances at the processing date, each
+// as a percentage of total assets, with the year's net income carried into the fund
+// balance of its program and funding source (or into the clearing account).
+#include "reports/account_scan.h"
+#include "reports/printer_output.h"
+#include "reports/report_header.h"
+
+namespace tf {
+
+namespace {
+
+struct BalanceRun {
+  explicit BalanceRun(Reports& reports) : r(reports), l(reports.ledger) {}
+  Reports& r;
+  Ledger& l;
+  ReportHeader header;
+  // The fund-balance accounts 300pff by program and funding source: whether each
+  // exists, and the amount it prints (its balance and the net income carried in).
+  std::array<std::array<bool, 100>, 10> fundAccount{};
+  std::array<std::array<Real6, 100>, 10> fundAmount{};
+  Real6 clearingAmount;
+  Real6 totalAssets, totalLiabilities, totalFundBalances;
+  std::string groupPrefix;
+  int groupCount = 0;
+  Real6 groupSum;
+  char section = ' ';
+};
+
+bool IsFundBalanceAccount(const AccountRecord& a) { return GroupPrefix(a) == "300"; }
+
+std::string WithPercent(BalanceRun& run, std::string line, int percentColumn, Real6 amount) {
+  const std::string percent =
+      AmountsEqual(run.totalAssets, Real6(0.0)) ? std::string() : PercentText(amount, run.totalAssets);
+  return EndAt(std::move(line), percentColumn, percent) + "%";
+}
+
+// Passes 2 and 3: the fund balances, then the clearing account that must follow them.
+void TakeFundBalances(BalanceRun& run) {
+  AccountRecord a;
+  bool found = FirstAccountFrom(run.l, "300000", a);
+  std::string lastNumber;
+  for (; found && ClassDigit(a) == '3'; found = NextAccount(run.l, a)) {
+    const size_t program = size_t(ProgramOfDigit(run.l, ProgramDigit(a)));
+    const size_t fund = size_t(FundOfText(run.l, FundCode(a)));
+    if (IsFundBalanceAccount(a)) {
+      run.fundAccount[program][fund] = true;
+      run.fundAmount[program][fund] = a.yearToDateBalance;
+    }
+    lastNumber = a.accountNumber;
+  }
+  if (!found) AccountNotFoundFatal(run.l, lastNumber);
+  if (a.accountNumber != ClearingAccountNumber) AccountNotFoundFatal(run.l, a.accountNumber);
+  run.clearingAmount = a.yearToDateBalance;
+}
+
+// Pass 4: each revenue adds to, each expense takes from, the fund balance of its program
+// and funding source, or the clearing amount when that account does not exist. False
+// when the user stopped.
+bool CarryNetIncome(BalanceRun& run) {
+  AccountRecord a;
+  for (bool found = FirstAccountFrom(run.l, "500000", a); found; found = NextAccount(run.l, a)) {
+    const size_t program = size_t(ProgramOfDigit(run.l, ProgramDigit(a)));
+    const size_t fund = size_t(FundOfText(run.l, FundCode(a)));
+    Real6& into = run.fundAccount[program][fund] ? run.fundAmount[program][fund] : run.clearingAmount;
+    if (ClassDigit(a) == '5')
+      into += a.yearToDateBalance;
+    else
+      into -= a.yearToDateBalance;
+    if (CheckStop(run.r, false)) return false;
+  }
+  return true;
+}
+
+// Pass 5: total assets, contra accounts taken negative.
+void TotalAssets(BalanceRun& run) {
+  AccountRecord a;
+  for (bool found = FirstAccountFrom(run.l, "", a); found && ClassDigit(a) == '1'; found = NextAccount(run.l, a))
+    run.totalAssets += a.debitCredit == "C" ? -a.yearToDateBalance : a.yearToDateBalance;
+}
+
+Real6 AmountPrinted(BalanceRun& run, const AccountRecord& a, bool firstClearing) {
+  switch (ClassDigit(a)) {
+    case '1': return a.debitCredit == "C" ? -a.yearToDateBalance : a.yearToDateBalance;
+    case '2': return a.debitCredit == "D" ? -a.yearToDateBalance : a.yearToDateBalance;
+    case '3': {
+      if (!IsFundBalanceAccount(a)) return a.yearToDateBalance;
+      const size_t program = size_t(ProgramOfDigit(run.l, ProgramDigit(a)));
+      return run.fundAmount[program][size_t(FundOfText(run.l, FundCode(a)))];
+    }
+    default: return firstClearing ? run.clearingAmount : a.yearToDateBalance;
+  }
+}
+
+void PrintGroupSubtotal(BalanceRun& run) {
+  if (run.groupCount > 1)
+    PrintLine(run.r, WithPercent(run, AmountEndingAt(run.groupPrefix + "     -- Total ---", 68, run.groupSum), 77, run.groupSum),
+              1);
+  run.groupCount = 0;
+  run.groupSum = Real6(0.0);
+}
+
+void PrintClosingLine(BalanceRun& run, std::string_view label, Real6 amount) {
+  PrintLine(run.r, "", 1);
+  PrintLine(run.r, WithPercent(run, AmountEndingAt(std::string(label), 49, amount), 77, amount), 2);
+}
+
+void ChangeSection(BalanceRun& run, char next) {
+  switch (run.section) {
+    case ' ': PrintLine(run.r, "ASSETS", 2); break;
+    case '1':
+      PrintClosingLine(run, "TOTAL ASSETS", run.totalAssets);
+      PrintLine(run.r, "LIABILITIES", 2);
+      break;
+    case '2':
+      PrintClosingLine(run, "TOTAL LIABILITIES", run.totalLiabilities);
+      PrintLine(run.r, "FUND BALANCES", 2);
+      break;
+    case '4': PrintClosingLine(run, "TOTAL FUND BALANCES", run.totalFundBalances); break;
+    case 'F':
+      PrintClosingLine(run, "TOTAL LIABILITIES AND FUND BALANCES", run.totalLiabilities + run.totalFundBalances);
+      break;
+    case 'X':
+      PrintClosingLine(run, "Balancing adjustment", run.totalAssets - run.totalLiabilities - run.totalFundBalances);
+      break;
+    default: break;  // "3": fund balances and clearing accounts are one section
+  }
+  run.section = next;
+}
+
+void PrintAccountLine(BalanceRun& run, const AccountRecord& a, Real6 amount) {
+  if (GroupPrefix(a) != run.groupPrefix) {
+    PrintGroupSubtotal(run);
+    run.groupPrefix = GroupPrefix(a);
+  }
+  if (ClassDigit(a) != run.section) ChangeSection(run, ClassDigit(a));
+  PrintLine(run.r, WithPercent(run, AmountEndingAt(a.accountNumber + "  " + a.title, 49, amount), 77, amount), 1);
+  run.groupSum += amount;
+  ++run.groupCount;
+  if (ClassDigit(a) == '2') run.totalLiabilities += amount;
+  if (ClassDigit(a) == '3' || ClassDigit(a) == '4') run.totalFundBalances += amount;
+}
+
+// The printing pass over classes 1 to 4; false when the user stopped.
+bool PrintAccounts(BalanceRun& run) {
+  AccountRecord a;
+  bool found = FirstAccountFrom(run.l, "", a);
+  if (found) run.groupPrefix = GroupPrefix(a);
+  bool clearingSeen = false;
+  for (; found && ClassDigit(a) < '5'; found = NextAccount(run.l, a)) {
+    const bool firstClearing = ClassDigit(a) == '4' && !clearingSeen;
+    clearingSeen = clearingSeen || ClassDigit(a) == '4';
+    PrintAccountLine(run, a, AmountPrinted(run, a, firstClearing));
+    if (CheckStop(run.r, false)) return false;
+  }
+  // The section is "4" now (400000 exists): its total, then the closing lines.
+  PrintGroupSubtotal(run);
+  ChangeSection(run, 'F');
+  ChangeSection(run, 'X');
+  if (!AmountsEqual(run.totalAssets, run.totalLiabilities + run.totalFundBalances)) ChangeSection(run, ' ');
+  return true;
+}
+
+}  // namespace
+
+void PrintBalanceSheet(Reports& r) {
+  BalanceRun run(r);
+  ShowPrintingMessage(r, "Printing Balance Sheet");
+  run.header = BuildReportHeader(r, ReportKind::BalanceSheet);
+  // The balance sheet counts its own pages; the shared count is left as it was.
+  const PageCount shared = r.page;
+  StartReport(r, [&run] { PrintPageHeader(run.r, {run.header.line1, run.header.line2, run.header.line3, ""}); });
+  TakeFundBalances(run);
+  if (CarryNetIncome(run)) {
+    TotalAssets(run);
+    PrintAccounts(run);
+  }
+  EjectPage(r);
+  r.page = shared;
+  r.pageHeader = nullptr;
+}
+
+}  // namespace tf

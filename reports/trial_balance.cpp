@@ -1,0 +1,91 @@
+// The trial balance: every account's year-to-date balance in the debit or credit
+// column, a total per class, grand totals and what the ledger is out by.
+#include "reports/account_scan.h"
+#include "reports/printer_output.h"
+#include "reports/report_header.h"
+
+namespace tf {
+
+namespace {
+
+constexpr int DebitColumn = 55;
+constexpr int CreditColumn = 72;
+
+struct TrialBalanceState {
+  char currentClass = '0';
+  Real6 classDebit, classCredit, grandDebit, grandCredit;
+};
+
+bool DebitSideClass(char accountClass) { return accountClass == '1' || accountClass == '6'; }
+
+void PrintHeader(Reports& r, const ReportHeader& h) {
+  std::vector<std::string> lines = {
+      h.line1, h.line2, h.line3, "",
+      std::string(50, ' ') + "Debit           Credit       " + "Adj: Debit      Adj: Credit          Notes"};
+  if (r.page.pageNumber >= 1) lines.push_back("");  // from page 2 on
+  PrintPageHeader(r, lines);
+}
+
+void PrintClassTotal(Reports& r, TrialBalanceState& s) {
+  if (s.currentClass == '0') return;
+  const std::string label = "        TOTAL";
+  if (DebitSideClass(s.currentClass))
+    PrintLine(r, AmountEndingAt(label, DebitColumn, s.classDebit - s.classCredit), 2);
+  else
+    PrintLine(r, AmountEndingAt(label, CreditColumn, s.classCredit - s.classDebit), 2);
+  s.classDebit = s.classCredit = Real6(0.0);
+}
+
+void PrintAccountLine(Reports& r, TrialBalanceState& s, const AccountRecord& a) {
+  const char accountClass = ClassDigit(a);
+  if (accountClass != s.currentClass) {
+    PrintLine(r, "", 1);
+    PrintClassTotal(r, s);
+    PrintLine(r, AccountClassName(AccountClassOf(a.accountNumber)), 2);
+    s.currentClass = accountClass;
+  }
+  const bool debit = a.debitCredit == "D";
+  PrintLine(r, AmountEndingAt(a.accountNumber + "  " + a.title, debit ? DebitColumn : CreditColumn, a.yearToDateBalance),
+            1);
+  if (debit) {
+    s.classDebit += a.yearToDateBalance;
+    s.grandDebit += a.yearToDateBalance;
+  } else {
+    s.classCredit += a.yearToDateBalance;
+    s.grandCredit += a.yearToDateBalance;
+  }
+}
+
+void PrintGrandTotals(Reports& r, TrialBalanceState& s) {
+  PrintLine(r, "", 1);
+  PrintClassTotal(r, s);
+  PrintLine(r, AmountEndingAt(AmountEndingAt("", DebitColumn, s.grandDebit), CreditColumn, s.grandCredit), 2);
+  if (AmountGreater(s.grandDebit, s.grandCredit))
+    PrintLine(r, AmountEndingAt("", DebitColumn, s.grandDebit - s.grandCredit), 1);
+  else if (AmountGreater(s.grandCredit, s.grandDebit))
+    PrintLine(r, AmountEndingAt("", CreditColumn, s.grandCredit - s.grandDebit), 1);
+}
+
+}  // namespace
+
+void PrintTrialBalance(Reports& r) {
+  Ledger& l = r.ledger;
+  ShowPrintingMessage(r, "Printing Trial Balance Report");
+  const ReportHeader header = BuildReportHeader(r, ReportKind::TrialBalance);
+  StartReport(r, [&r, &header] { PrintHeader(r, header); });
+  TrialBalanceState s;
+  SendCompressOn(r);
+  bool stopped = CheckStop(r, true);
+  AccountRecord a;
+  for (bool found = !stopped && FirstAccountFrom(l, "", a); found;) {
+    PrintAccountLine(r, s, a);
+    stopped = CheckStop(r, true);
+    found = !stopped && NextAccount(l, a);
+  }
+  if (!stopped) PrintGrandTotals(r, s);
+  EjectPage(r);
+  SendCompressOff(r);
+  r.pageHeader = nullptr;
+}
+
+}  // namespace tf

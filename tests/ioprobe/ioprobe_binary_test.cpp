@@ -1,0 +1,149 @@
+// The real ioprobe program: a scripted run, three stations in one shared folder, and
+// hang-ups while a station waits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/test_dos.h"
+
+namespace tf {
+namespace {
+
+// Absolute, since the child changes directory before it starts the program.
+std::string Program() {
+  const char* dir = std::getenv("TF_BIN_DIR");
+  char* real = ::realpath((std::string(dir ? dir : "build/bin") + "/ioprobe").c_str(), nullptr);
+  const std::string path = real ? real : "ioprobe";
+  std::free(real);
+  return path;
+}
+
+// Starts ioprobe in `dir` with the settings; standard input from `inputFd` (or
+// /dev/null), output to out-NAME.txt.
+pid_t Start(const std::string& dir, const std::string& name, const std::vector<std::string>& settings,
+            int inputFd = -1) {
+  const std::string program = Program();
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  for (const std::string& s : settings) ::putenv(const_cast<char*>(s.c_str()));
+  const int in = inputFd >= 0 ? inputFd : ::open("/dev/null", O_RDONLY);
+  const int out = ::open(("out-" + name + ".txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+  ::execl(program.c_str(), "ioprobe", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// The exit status, or -1 when the program was still running after the time and had
+// to be ended.
+int Finish(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool AppearsWithin(const std::string& path, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!HostFileExists(path)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::vector<std::string> Scripted(const std::string& name) {
+  return {"DOS_KEYS=keys-" + name + ".txt", "DOS_SCREEN=screen-" + name + ".txt", "DOS_CLOCK=1989-06-15T10:00:00"};
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(IoprobeProgram, F1RightAfterTheStartWritesTheDefaults) {
+  TempDir dir;
+  WriteHostFile(dir.File("keys-a.txt"), "{F1}");
+  EXPECT_EQ(Finish(Start(dir.path(), "a", Scripted("a"))), 0);
+  const std::string screen = ReadHostFile(dir.File("screen-a.txt"));
+  EXPECT_TRUE(Has(screen, "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000")) << screen;
+  EXPECT_TRUE(Has(screen, "Total seconds = 0.0"));
+  EXPECT_TRUE(Has(screen, "Continue Testing ? (Y/N)"));
+  EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")), "");
+  EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.001")));
+}
+
+TEST(IoprobeProgram, ThreeStationsInOneFolderStartTogether) {
+  TempDir dir;
+  // Two stations wait in multi-station mode; the third gives the signal with a run
+  // long enough for the others to see it.
+  for (const char* name : {"a", "b"}) WriteHostFile(dir.File(std::string("keys-") + name + ".txt"), "{F2}");
+  WriteHostFile(dir.File("keys-c.txt"), "2{ENTER}32767{ENTER}2{ENTER}10000{ENTER}{F2}{F1}");
+  const pid_t a = Start(dir.path(), "a", Scripted("a"));
+  ASSERT_TRUE(AppearsWithin(dir.File("TESTFILE.001"), std::chrono::seconds(20)));
+  const pid_t b = Start(dir.path(), "b", Scripted("b"));
+  ASSERT_TRUE(AppearsWithin(dir.File("TESTFILE.002"), std::chrono::seconds(20)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.QUE")));
+  const pid_t c = Start(dir.path(), "c", Scripted("c"));
+  EXPECT_EQ(Finish(c), 0);
+  EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.QUE")));  // gone when the third station's test ended
+  EXPECT_EQ(Finish(a), 0);
+  EXPECT_EQ(Finish(b), 0);
+  const std::string third = ReadHostFile(dir.File("screen-c.txt"));
+  EXPECT_TRUE(Has(third, "I/O COUNT = 10000   TOTAL BYTES = 327670000")) << third;
+  EXPECT_TRUE(Has(third, "TESTFILE.003"));
+  for (const char* name : {"a", "b"}) {
+    const std::string screen = ReadHostFile(dir.File(std::string("screen-") + name + ".txt"));
+    EXPECT_TRUE(Has(screen, "I/O COUNT = 1000   TOTAL BYTES = 512000")) << name << "\n" << screen;
+    EXPECT_TRUE(Has(screen, "Continue Testing ? (Y/N)")) << name;
+  }
+  for (int n = 1; n <= 3; ++n) EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.00" + std::to_string(n))));
+}
+
+TEST(IoprobeProgram, HangUpWhileWaitingLeavesNoFileItCreated) {
+  struct Case {
+    const char* name;
+    const char* keys;  // raw key bytes: '<' is F2's code, ';' F1's, '2' moves down
+    const char* waitFor;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"in multi-station mode", "<", "TESTFILE.001", "MULTI-STATION TESTING MODE"},
+      // A read-only run after the signal: the error window waits with the queue file open.
+      {"at the error after giving the signal", "222\r1\r<;", "TESTFILE.QUE", "YOU MUST PERFORM A WRITE OPERATION"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    int keys[2];
+    ASSERT_EQ(::pipe(keys), 0);
+    const pid_t pid = Start(dir.path(), "a", {"DOS_SCREEN=screen.txt", "DOS_CLOCK=1989-06-15T10:00:00"}, keys[0]);
+    ::close(keys[0]);
+    ASSERT_EQ(::write(keys[1], c.keys, std::string(c.keys).size()), ssize_t(std::string(c.keys).size()));
+    ASSERT_TRUE(AppearsWithin(dir.File(c.waitFor), std::chrono::seconds(20))) << c.name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid, std::chrono::seconds(20)), 0) << c.name;
+    ::close(keys[1]);
+    EXPECT_TRUE(Has(ReadHostFile(dir.File("screen.txt")), c.shown)) << c.name;
+    EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.QUE"))) << c.name;
+    EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.001"))) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tf

@@ -1,0 +1,122 @@
+// Multi-station mode in process: the panel, the signal seen or given, and what a
+// hang-up leaves of the queue file.
+#include <gmock/gmock.h>
+
+#include "tests/ioprobe/probe_rig.h"
+
+namespace tf {
+namespace {
+
+// The test clock, with a look at each pause of the multi-station wait.
+class PollClock : public Clock {
+ public:
+  explicit PollClock(Clock& inner) : inner_(inner) {}
+  DosDateTime Now() override { return inner_.Now(); }
+  uint32_t Ticks() override { return inner_.Ticks(); }
+  void Delay(int ms) override {
+    inner_.Delay(ms);
+    if (ms == 55 && onPoll) onPoll(++polls);
+  }
+  std::function<void(int)> onPoll;
+  int polls = 0;
+
+ private:
+  Clock& inner_;
+};
+
+struct StationRig : ProbeRig {
+  StationRig() : clock(t.clock) { t.dos.clock = &clock; }
+  PollClock clock;
+};
+
+TEST(IoprobeStations, PanelOverTheMenuAndEscBringsTheScreenBack) {
+  ProbeRig plain;
+  plain.Run("");
+  StationRig r;
+  Screen during;
+  r.clock.onPoll = [&](int poll) {
+    if (poll == 1) during = r.t.dos.screen, r.t.Keys("{ESC}");
+  };
+  r.Run("{F2}");
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      const Cell a = r.t.dos.screen.At(column, row), b = plain.t.dos.screen.At(column, row);
+      ASSERT_TRUE(a.ch == b.ch && a.attr == b.attr) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(r.Tones(BuzzMs), 4);
+  auto text = [&](int row, int column, size_t n) { return RowBytes(during, row + 1).substr(column, n); };
+  auto attr = [&](int row, int column) { return during.At(column + 1, row + 1).attr; };
+  EXPECT_EQ(text(10, 22, 36), "\xcd\xcd\xcd  MULTI-STATION TESTING MODE  \xcd\xcd\xcd");
+  EXPECT_EQ(attr(10, 22), ProbeRig::Colour(11, 6));
+  const char* lines[] = {"This mode is to allow mulitple stations", "to run the I/O tests at the same time.",
+                         "All stations to participate in the test", "should be set into this mode (pressing",
+                         "<F2> from the main screen).  To begin", "testing, press <F1> from the last work",
+                         "station activated.  All stations will", "then start testing.  <ESC> WILL ABORT !"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(text(13 + i, 21, std::string(lines[i]).size()), lines[i]);
+  EXPECT_EQ(attr(13, 21), ProbeRig::Colour(15, 6));
+  EXPECT_EQ(text(8, 15, 1) + text(8, 65, 1) + text(22, 15, 1) + text(22, 65, 1), "\xc9\xbb\xc8\xbc");
+  EXPECT_EQ(attr(22, 40), ProbeRig::Colour(15, 4));
+  EXPECT_EQ(attr(21, 64), ProbeRig::Colour(15, 6));
+  EXPECT_TRUE(r.files.transfers.empty());
+}
+
+TEST(IoprobeStations, AnotherStationsSignalStartsTheTestAndIsLeftAlone) {
+  StationRig r;
+  r.clock.onPoll = [&](int poll) {
+    if (poll == 3) WriteHostFile(r.t.File("TESTFILE.QUE"), "");
+  };
+  r.Run("{F2}");
+  EXPECT_EQ(r.Sizes(true).size(), 1000u);
+  EXPECT_EQ(r.Text(24, 2, 24), "Continue Testing ? (Y/N)");
+  EXPECT_TRUE(r.HostFile("TESTFILE.QUE"));
+}
+
+TEST(IoprobeStations, F1GivesTheSignalForTheRunAndTakesItAwayAfter) {
+  StationRig r;
+  bool queueDuringRun = false;
+  r.files.onTransfer = [&] { queueDuringRun = queueDuringRun || r.HostFile("TESTFILE.QUE"); };
+  r.clock.onPoll = [&](int poll) {
+    if (poll == 2) r.t.Keys("x{F1}");
+  };
+  r.Run("{F2}");
+  EXPECT_TRUE(queueDuringRun);
+  EXPECT_EQ(r.Sizes(true).size(), 1000u);
+  EXPECT_FALSE(r.queueAtEnd);  // gone before the question waits
+  EXPECT_FALSE(r.HostFile("TESTFILE.QUE"));
+}
+
+TEST(IoprobeStations, F1WhenTheSignalIsAlreadyThereDoesNotTakeItOver) {
+  StationRig r;
+  WriteHostFile(r.t.File("TESTFILE.QUE"), "another station's");
+  r.Run("{F2}{F1}");
+  EXPECT_EQ(ReadHostFile(r.t.File("TESTFILE.QUE")), "another station's");
+}
+
+TEST(IoprobeStations, HangUpAtAnErrorLeavesNoQueueFileThisStationCreated) {
+  StationRig r;
+  // A read run first: the error window waits with the queue file open; the keys end.
+  r.Run("222{ENTER}1{ENTER}{F2}{F1}");
+  EXPECT_EQ(r.Text(7, 20, 34), "YOU MUST PERFORM A WRITE OPERATION");
+  EXPECT_TRUE(r.queueAtEnd);
+  EXPECT_FALSE(r.HostFile("TESTFILE.QUE"));
+  EXPECT_FALSE(r.HostFile("TESTFILE.001"));
+}
+
+TEST(IoprobeStations, HangUpWhileWaitingLeavesOthersQueueFileAndRemovesTheTestFile) {
+  StationRig r;
+  r.clock.onPoll = [&](int poll) {
+    if (poll == 2) {
+      WriteHostFile(r.t.File("TESTFILE.QUE"), "");
+      r.t.Keys("{ESC}");
+    }
+  };
+  // Esc wins over a signal seen at the same look; the keys then end at the menu.
+  r.Run("{F2}");
+  EXPECT_TRUE(r.files.transfers.empty());
+  EXPECT_TRUE(r.HostFile("TESTFILE.QUE"));
+  EXPECT_FALSE(r.HostFile("TESTFILE.001"));
+}
+
+}  // namespace
+}  // namespace tf
