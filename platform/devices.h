@@ -19,7 +19,9 @@ class Display {
   virtual ~Display() = default;
   virtual void Present(const Screen& screen) = 0;  // called before every wait
   virtual bool IsMonochrome() const = 0;
-  virtual void Restore() {}  // leaves the terminal as it was found
+  // Leaves the terminal as it was found, with the text of the last screen down to the
+  // cursor written to it.
+  virtual void Restore() {}
 };
 
 class HeadlessDisplay : public Display {
