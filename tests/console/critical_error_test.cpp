@@ -5,32 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 
 #include "tests/console/console_rig.h"
+#include "tests/support/watching_keyboard.h"
 
 namespace tf {
 namespace {
-
-// Hands out the keys of the script and notes the screen at every read, with an
-// action before a chosen read (a fault put right while the window waits).
-class WatchingKeyboard : public Keyboard {
- public:
-  WatchingKeyboard(Dos& dos, Keyboard& inner) : dos_(dos), inner_(inner) {}
-  int ReadKeyByte() override {
-    if (actions_.count(seen.size())) actions_[seen.size()]();
-    seen.push_back(dos_.screen);
-    return inner_.ReadKeyByte();
-  }
-  bool KeyWaiting() override { return inner_.KeyWaiting(); }
-  void Before(size_t read, std::function<void()> action) { actions_[read] = std::move(action); }
-  std::vector<Screen> seen;
-
- private:
-  Dos& dos_;
-  Keyboard& inner_;
-  std::map<size_t, std::function<void()>> actions_;
-};
 
 constexpr uint8_t ScreenAttr = 0x4F;  // what the program had drawn, white on red
 constexpr uint8_t WindowAttr = 0x17;  // its colours at the fault: textColour 7 on blue
@@ -118,6 +98,57 @@ TEST(CriticalErrorWindow, MissingDriveFolderShowsTheLetterCodeAndMessageThenRetr
   EXPECT_EQ(after.window.right, 78);
   EXPECT_EQ(after.window.bottom, 22);
   EXPECT_EQ(after.textAttr, WindowAttr);
+}
+
+CriticalErrorInfo Disk(int drive, int code) { return {true, drive, code, false, ""}; }
+CriticalErrorInfo Device(std::string name) { return {false, 0, CriticalWriteFault, true, std::move(name)}; }
+
+TEST(CriticalErrorWindow, TextsForEachKindOfFaultAndTheMessageTable) {
+  struct Case {
+    CriticalErrorInfo info;
+    std::vector<std::string> inside;
+  } cases[] = {
+      {Device("LPT1"), Lines({"There is a problem with the printer, LPT1", "", Please, PressEnter, OrEsc})},
+      {Device("PRINTER12"), Lines({"There is a problem with the printer, PRINTER1", "", Please, PressEnter, OrEsc})},
+      {{false, 2, 7, false, ""},
+       Lines({"Disk error has occurred", "Probable cause: Bad file alloction table", Please, PressEnter, OrEsc})},
+      {Disk(2, CriticalWriteProtect),
+       Lines({"There is a disk error on drive C.     Code: 0", "The disk is write protected.", Please, PressEnter, OrEsc})},
+      {Disk(0, CriticalWriteFault),
+       Lines({"There is a disk error on drive A.     Code: 10", "Can't write to the disk.", Please, PressEnter, OrEsc})},
+      {Disk(25, CriticalReadFault),
+       Lines({"There is a disk error on drive Z.     Code: 11", "Can't read the disk.", Please, PressEnter, OrEsc})},
+      {Disk(3, 14), Lines({"There is a disk error on drive D.     Code: 14", "Unknown", Please, PressEnter, OrEsc})},
+  };
+  for (const Case& c : cases) {
+    CriticalRig r;
+    EXPECT_EQ(r.Run("{ENTER}", [&] { EXPECT_EQ(r.t.dos.criticalErrorHandler(c.info), CriticalAction::Retry); }), -1);
+    ASSERT_EQ(r.keys.seen.size(), 1u);
+    EXPECT_EQ(r.Inside(r.keys.seen[0]), c.inside) << c.inside[0];
+    EXPECT_TRUE(SameCells(r.t.dos.screen, r.before));
+  }
+  const std::pair<int, std::string_view> messages[] = {
+      {1, "Unknown unit"}, {3, "Unknown command"}, {4, "CRC data error; the disk has a bad spot."},
+      {5, "Bad request structure length"}, {6, "Seek error; the disk drive is not working."},
+      {8, "The disk is not formatted properly."}, {12, "General failure"}, {13, "Bad file alloction table"},
+      {-1, "Unknown"}};
+  for (const auto& [code, text] : messages) EXPECT_EQ(CriticalErrorMessage(code), text) << code;
+}
+
+TEST(CriticalErrorWindow, EscClosesWhatIsOpenThenEndsWithZero) {
+  CriticalRig r;
+  std::vector<CriticalAction> duringClosing;
+  std::pair<int, int> cursorWhenClosing;
+  r.t.dos.hangUpHooks.push_back([&] {
+    cursorWhenClosing = r.Cursor();
+    // The failing device again while the files close: it fails at once, no second window.
+    duringClosing.push_back(r.t.dos.criticalErrorHandler(Disk(1, CriticalNotReady)));
+  });
+  EXPECT_EQ(r.Run("a{ESC}{ENTER}", [&] { r.t.dos.criticalErrorHandler(Device("LPT1")); ADD_FAILURE(); }), 0);
+  EXPECT_EQ(duringClosing, std::vector<CriticalAction>{CriticalAction::Fail});
+  EXPECT_EQ(cursorWhenClosing, std::make_pair(1, 24));
+  EXPECT_EQ(r.keys.seen.size(), 2u);  // "a" passed over, Esc taken, Enter never read
+  EXPECT_EQ(r.Inside(r.t.dos.screen)[0], PadRight("There is a problem with the printer, LPT1", ' ', 48));
 }
 
 }  // namespace
