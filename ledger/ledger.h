@@ -67,7 +67,8 @@ struct LedgerSession {
 
 // The program: start-up, the main menu loop and the farewell.
 void RunTfd(Dos& dos, const MenuActions& actions = {});
-// Steps 1-5 of the start-up order on a fresh machine: store, display, keys.
+// The start-up order on a fresh machine: store, display, critical-error window, keys,
+// hang-up hook. The caller holds a CriticalErrorHandlerScope for the run.
 void StartServices(Ledger& l);
 void RunMainMenu(Ledger& l);
 void ShowTitleScreen(Console& c);

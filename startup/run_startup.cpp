@@ -40,6 +40,7 @@ void RunStartup(Dos& dos) {
   Ledger l(con, store);
   HangUpHookScope hooks(dos);
   InstallOpeningChartHangUpHook(l);  // before the ledger's hook, which closes the files
+  CriticalErrorHandlerScope handler(dos);
   StartServices(l);
   ReadConfigFile(l);
 
