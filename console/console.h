@@ -51,6 +51,13 @@ void PauseOrGoBack(Console& c);
 // library ended it.
 [[noreturn]] void IoErrorFatal(Console& c, int code, std::string_view fileName);
 
+// The critical-error window on the platform's hook (the last step of toolkit
+// start-up, after DetectDisplay); the Console must outlive the run. Enter retries the
+// failed operation with the screen as it was; Esc runs the hang-up hooks, so the open
+// files are closed as far as the failing device lets them, and ends with status 0.
+void InstallCriticalErrorHandler(Console& c);
+std::string_view CriticalErrorMessage(int code);  // by DOS critical-error code
+
 // Colour and display.
 void DetectDisplay(Console& c);
 void ApplyColours(Console& c);
@@ -65,6 +72,7 @@ void Tone(Console& c, int frequency, int milliseconds);
 void ErrorBeep(Console& c);
 void InvalidKeyBuzz(Console& c);
 void AttentionChirp(Console& c, int times);
+void Bell(Console& c);  // character 7 on the screen: the BIOS beep
 
 // Input and navigation.
 EditKey ReadEditKey(Console& c);

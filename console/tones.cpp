@@ -16,4 +16,7 @@ void AttentionChirp(Console& c, int times) {
   }
 }
 
+// The teletype bell of the PC BIOS: 896 Hz (timer divisor 1331) for 31/64 second.
+void Bell(Console& c) { Tone(c, 896, 484); }
+
 }  // namespace tf

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   dos.clock = &clock;
   tf::StdioLineBackend backend;
   tf::LineConsole console{&backend, &clock};
+  console.dos = &dos;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos); });
 }

@@ -57,6 +57,30 @@ void EditPeriodBudget(Ledger& l, int16_t nextField) {
   }
 }
 
+void RunAccountFormField(Ledger& l, uint8_t& save, bool withBalance) {
+  Console& c = l.con;
+  AccountRecord& a = l.account;
+  // Without the balance, the budgets and the save question move up one field.
+  const int16_t yearlyField = withBalance ? 5 : 4;
+  const int16_t step = c.fieldStep;
+  if (step == 1) {
+    EditAccountNumber(c, a.accountNumber, 33, 6);
+    if (c.fieldStep == 2) AcceptNewAccountNumber(l);
+  } else if (step == 2) {
+    EditText(c, a.title, 28, 33, 8);
+  } else if (step == 3) {
+    EditDebitCredit(l, 4);
+  } else if (withBalance && step == 4) {
+    EditAmount(c, a.yearToDateBalance, 9, 2, 33, 12);
+  } else if (step == yearlyField) {
+    EditYearlyBudget(l);
+  } else if (step == yearlyField + 1) {
+    EditPeriodBudget(l, int16_t(yearlyField + 2));
+  } else {
+    SaveChangesPrompt(c, save);
+  }
+}
+
 void AfterAccountField(Ledger& l, uint8_t& save, int16_t firstField, int16_t yearlyField, int16_t backField) {
   int16_t& step = l.con.fieldStep;
   if (step == FieldEscape) save = 0;

@@ -1,5 +1,7 @@
 // The account screen shared by the account dialogues of TFD and TFDSTART.
 #include "ledger/account_screen.h"
+
+#include "ledger/book_change.h"
 #include "ledger/transaction_entry.h"
 
 namespace tf {
@@ -67,7 +69,9 @@ void ReadAccount(Ledger& l) {
 
 void WriteAccount(Ledger& l) {
   const AccountBytes bytes = EncodeAccountRecord(l.account);
+  BookChange change(l);  // a torn record would lose the account
   WriteRecord(l.store, l.files.ledger, l.accountRecordNumber, bytes);
+  change.Commit();
 }
 
 }  // namespace tf

@@ -33,6 +33,10 @@ void AcceptNewAccountNumber(Ledger& l);
 void EditDebitCredit(Ledger& l, int16_t nextField);
 void EditYearlyBudget(Ledger& l);  // and the remaining budget on row 20
 void EditPeriodBudget(Ledger& l, int16_t nextField);
+// One field (FieldStep) of the form for a new account: number, title, debit/credit,
+// with `withBalance` (TFDSTART's opening accounts) the year-to-date balance, the
+// yearly and period budgets, then the save question.
+void RunAccountFormField(Ledger& l, uint8_t& save, bool withBalance);
 // The rules applied after every field of an account form whose budgets are fields
 // `yearlyField` and `yearlyField` + 1, followed by the save question: Esc answers no,
 // going back from `firstField` stays on it, and an account without budgets passes over
@@ -47,6 +51,18 @@ void ShowAccountCounts(Ledger& l);
 // Before each account is added: a full ledger, or no free record and a nearly full
 // drive, refuses with its message. `again` is set for the checks after the first.
 bool RoomForAnotherAccount(Ledger& l, bool again);
+// A new account: the buffer emptied (amounts zero) and its values cleared on the screen.
+void StartNewAccount(Ledger& l);
+// The account in the buffer into LEDGER.TFD and the index, accountsUsed recounted;
+// false (nothing stored) when the index refuses its number.
+bool StoreNewAccount(Ledger& l);
+// The number prompt of the delete dialogues, on a cleared screen: true with an account other than the
+// clearing account found in the index (l.accountKey, l.accountRecordNumber), false
+// when the user pressed Esc.
+bool ChooseAccountToDelete(Ledger& l);
+// Takes the key l.accountKey out of the index and its record out of LEDGER.TFD,
+// accountsUsed recounted; false, with the message shown, when the key is not there.
+bool RemoveAccount(Ledger& l);
 // The number prompt of the view dialogue, under the given title: true with the account
 // found (or the closest one accepted) in l.accountKey and l.accountRecordNumber, false
 // when the user pressed Esc.

@@ -9,44 +9,38 @@ namespace {
 
 constexpr int LastAddField = 6;
 
-void RunAddField(Ledger& l, uint8_t& save) {
-  Console& c = l.con;
-  AccountRecord& a = l.account;
-  switch (c.fieldStep) {
-    case 1:
-      EditAccountNumber(c, a.accountNumber, 33, 6);
-      if (c.fieldStep == 2) AcceptNewAccountNumber(l);
-      break;
-    case 2: EditText(c, a.title, 28, 33, 8); break;
-    case 3: EditDebitCredit(l, 4); break;
-    case 4: EditYearlyBudget(l); break;
-    case 5: EditPeriodBudget(l, 6); break;
-    default: SaveChangesPrompt(c, save); break;
-  }
-}
-
 // One new account: the form, then whether it is kept. True when it was added.
 bool AddOneAccount(Ledger& l) {
   Console& c = l.con;
+  StartNewAccount(l);
+  uint8_t save = 0;
+  c.fieldStep = 1;
+  while (c.fieldStep <= LastAddField) {
+    RunAccountFormField(l, save, false);
+    AfterAccountField(l, save, 1, 4, 3);
+  }
+  return save == 1 && StoreNewAccount(l);
+}
+
+}  // namespace
+
+void StartNewAccount(Ledger& l) {
   AccountRecord& a = l.account;
+  a.recordStatus = 0;
   a.accountNumber.clear();
   a.title.clear();
   a.debitCredit.clear();
   a.yearToDateBalance = a.periodBalance = a.yearlyBudget = a.periodBudget = Real6(0.0);
   ClearAccountValues(l);
-  uint8_t save = 0;
-  c.fieldStep = 1;
-  while (c.fieldStep <= LastAddField) {
-    RunAddField(l, save);
-    AfterAccountField(l, save, 1, 4, 3);
-  }
-  if (save != 1) return false;
+}
+
+bool StoreNewAccount(Ledger& l) {
   LedgerFiles& f = l.files;
-  const AccountBytes bytes = EncodeAccountRecord(a);
+  const AccountBytes bytes = EncodeAccountRecord(l.account);
   // The record, the index pages, both headers and SCR.TFD's count: all or none.
   BookChange change(l);
   AddRecord(l.store, f.ledger, l.accountRecordNumber, bytes);
-  AddKey(l.store, f.index, l.accountRecordNumber, a.accountNumber);
+  AddKey(l.store, f.index, l.accountRecordNumber, l.account.accountNumber);
   if (!l.store.storeOK) {
     // The number was free when it was entered; an index that says otherwise is damaged,
     // and the record must not stay behind without a key.
@@ -59,8 +53,6 @@ bool AddOneAccount(Ledger& l) {
   change.Commit();
   return true;
 }
-
-}  // namespace
 
 bool RoomForAnotherAccount(Ledger& l, bool again) {
   // After the first form the values are cleared either way: by a refusal here, or by

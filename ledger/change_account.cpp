@@ -1,7 +1,6 @@
 // The change form of the view dialogue: the title and, for revenues and expenses, the
 // budgets of the account in the buffer.
 #include "ledger/account_screen.h"
-#include "ledger/book_change.h"
 
 namespace tf {
 
@@ -36,9 +35,7 @@ void ChangeAccount(Ledger& l) {
     AfterAccountField(l, save, 1, 2, 1);  // without budgets only the title can be changed
   }
   if (save == 1) {
-    BookChange change(l);  // a torn record would lose the account
     WriteAccount(l);
-    change.Commit();
     WriteAt(c, "  SAVED  ", 36, 23);
   } else {
     ReadAccount(l);  // drops the edits

@@ -73,6 +73,15 @@ void WriteControlRecord(Ledger& l) {
   l.controlUnsaved = false;
 }
 
+void OpenControlFile(Ledger& l) {
+  const DosResult r = DosOpen(l.con.dos, l.files.controlFileName, OpenMode::ReadWrite, l.files.controlFile);
+  if (!r.ok()) IoErrorFatal(l.con, r.code, l.files.controlFileName);
+}
+
+void CloseControlFile(Ledger& l) {
+  if (l.files.controlFile.isOpen()) DosClose(l.con.dos, l.files.controlFile);
+}
+
 namespace {
 
 [[noreturn]] void CannotOpen(Ledger& l, std::string_view message) {

@@ -53,5 +53,9 @@ int32_t PlainRecordCount(Dos& dos, FileHandle& h, size_t recordLength);
 // ends the program.
 void ReadControlRecord(Ledger& l);
 void WriteControlRecord(Ledger& l);
+// SCR.TFD on its own, around reads and writes of the ControlRecord; an I/O error ends
+// the program.
+void OpenControlFile(Ledger& l);
+void CloseControlFile(Ledger& l);
 
 }  // namespace tf

@@ -7,26 +7,11 @@ namespace tf {
 
 namespace {
 
-// The number prompt: true with an account in the index, false when the user pressed Esc.
-bool ChooseAccountToDelete(Ledger& l) {
-  Console& c = l.con;
-  for (;;) {
-    c.fieldStep = 1;
-    EditAccountNumber(c, l.accountKey, 13, 7);
-    if (c.fieldStep == FieldEscape) return false;
-    if (c.fieldStep < 2) continue;
-    if (l.accountKey == ClearingAccountNumber) {
-      ShowError(c, "THIS IS A RESERVED ACCOUNT -- YOU MAY NOT DELETE IT");
-      continue;
-    }
-    int32_t ref = 0;
-    FindKey(l.store, l.files.index, ref, l.accountKey);
-    if (l.store.storeOK) {
-      l.accountRecordNumber = ref;
-      return true;
-    }
-    ShowError(c, "ACCOUNT NUMBER NOT FOUND");
-  }
+void ShowNumberPrompt(Console& c) {
+  ClearScreen(c);
+  WriteAt(c, "DELETE A LEDGER ACCOUNT", 27, 2);
+  WriteAt(c, "Please enter the account number, or press ESC to cancel", 9, 5);
+  WriteAt(c, "==>", 9, 7);
 }
 
 bool BalancesAreZero(const AccountRecord& a) {
@@ -48,44 +33,58 @@ bool OfferDeletion(Ledger& l) {
     WriteAt(c, "NOT DELETED", 9, 23);
     return false;
   }
-  int32_t ref = 0;
-  bool deleted = false;
-  {
-    // The key, the index pages, the freed record, both headers and SCR.TFD's count.
-    BookChange change(l);
-    DeleteKey(l.store, l.files.index, ref, l.accountKey);
-    deleted = l.store.storeOK;
-    if (deleted) {
-      DeleteRecord(l.store, l.files.ledger, ref);
-      l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
-      WriteControlRecord(l);
-    }
-    change.Commit();
-  }
-  if (!deleted) {
-    ShowError(c, "ACCOUNT NUMBER NOT FOUND");
-    return false;
-  }
+  if (!RemoveAccount(l)) return false;
   WriteAt(c, "DELETED", 9, 23);
   return true;
 }
 
-void ShowNumberPrompt(Console& c) {
-  ClearScreen(c);
-  WriteAt(c, "DELETE A LEDGER ACCOUNT", 27, 2);
-  WriteAt(c, "Please enter the account number, or press ESC to cancel", 9, 5);
-  WriteAt(c, "==>", 9, 7);
+}  // namespace
+
+bool ChooseAccountToDelete(Ledger& l) {
+  Console& c = l.con;
+  ShowNumberPrompt(c);
+  l.accountKey.clear();
+  for (;;) {
+    c.fieldStep = 1;
+    EditAccountNumber(c, l.accountKey, 13, 7);
+    if (c.fieldStep == FieldEscape) return false;
+    if (c.fieldStep < 2) continue;
+    if (l.accountKey == ClearingAccountNumber) {
+      ShowError(c, "THIS IS A RESERVED ACCOUNT -- YOU MAY NOT DELETE IT");
+      continue;
+    }
+    int32_t ref = 0;
+    FindKey(l.store, l.files.index, ref, l.accountKey);
+    if (l.store.storeOK) {
+      l.accountRecordNumber = ref;
+      return true;
+    }
+    ShowError(c, "ACCOUNT NUMBER NOT FOUND");
+  }
 }
 
-}  // namespace
+bool RemoveAccount(Ledger& l) {
+  int32_t ref = 0;
+  // The key, the index pages, the freed record, both headers and SCR.TFD's count.
+  BookChange change(l);
+  DeleteKey(l.store, l.files.index, ref, l.accountKey);
+  if (!l.store.storeOK) {
+    change.Commit();
+    ShowError(l.con, "ACCOUNT NUMBER NOT FOUND");
+    return false;
+  }
+  DeleteRecord(l.store, l.files.ledger, ref);
+  l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
+  WriteControlRecord(l);
+  change.Commit();
+  return true;
+}
 
 void DeleteAccounts(Ledger& l) {
   Console& c = l.con;
   OpenAccountFiles(l);
   uint8_t another = 1;
   while (another != 0) {
-    ShowNumberPrompt(c);
-    l.accountKey.clear();
     if (!ChooseAccountToDelete(l)) break;
     ReadAccount(l);
     ClearScreen(c);

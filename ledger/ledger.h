@@ -52,6 +52,9 @@ struct Ledger {
   // Set while the in-memory ControlRecord holds postings that SCR.TFD does not have
   // yet; a hang-up then writes it before the program ends.
   bool controlUnsaved = false;
+  // TFDSTART: opening accounts were stored since the clearing account's balance was
+  // last recomputed; a hang-up then recomputes it before the files are closed.
+  bool clearingBalanceStale = false;
 };
 
 // A ledger to work on without the start-up dialog (tools, benchmarks): the store
@@ -67,7 +70,8 @@ struct LedgerSession {
 
 // The program: start-up, the main menu loop and the farewell.
 void RunTfd(Dos& dos, const MenuActions& actions = {});
-// Steps 1-5 of the start-up order on a fresh machine: store, display, keys.
+// The start-up order on a fresh machine: store, display, critical-error window, keys,
+// hang-up hook. The caller holds a CriticalErrorHandlerScope for the run.
 void StartServices(Ledger& l);
 void RunMainMenu(Ledger& l);
 void ShowTitleScreen(Console& c);

@@ -3,6 +3,7 @@
 #include "ledger/closes.h"
 #include "ledger/ledger.h"
 #include "ledger/posting.h"
+#include "ledger/system_control.h"
 
 namespace tf {
 
@@ -79,6 +80,9 @@ void RunMenuChoice(Ledger& l, int choice) {
       break;
     case 7:
       MaintainAccounts(l, ViewMode);
+      break;
+    case 8:
+      MaintainSystemControl(l);
       break;
     case 9:
       ChangeColours(l.con, l.config);

@@ -6,6 +6,7 @@ namespace tf {
 void StartServices(Ledger& l) {
   InitStore(l.store);
   DetectDisplay(l.con);
+  InstallCriticalErrorHandler(l.con);
   SetStandardTerminators(l.con);
   InstallLedgerHangUpHook(l);
 }
@@ -22,6 +23,7 @@ void RunTfd(Dos& dos, const MenuActions& actions) {
   Ledger ledger(con, store);
   ledger.menuActions = actions;
   HangUpHookScope hooks(dos);
+  CriticalErrorHandlerScope handler(dos);
   StartServices(ledger);
   StartUpDataFiles(ledger);
   RunMainMenu(ledger);

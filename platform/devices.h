@@ -19,7 +19,9 @@ class Display {
   virtual ~Display() = default;
   virtual void Present(const Screen& screen) = 0;  // called before every wait
   virtual bool IsMonochrome() const = 0;
-  virtual void Restore() {}  // leaves the terminal as it was found
+  // Leaves the terminal as it was found, with the text of the last screen down to the
+  // cursor written to it.
+  virtual void Restore() {}
 };
 
 class HeadlessDisplay : public Display {
@@ -130,23 +132,31 @@ class TerminalBellSpeaker : public Speaker {
   bool rang_ = false;
 };
 
+// The printer stream. Write takes bytes from the front of `bytes` and says in `taken`
+// how many the device accepted, a failed write too, so that a retry sends only the
+// rest: no byte is lost or printed twice across a fault.
 class Printer {
  public:
   virtual ~Printer() = default;
-  virtual DosResult Write(std::span<const uint8_t> bytes) = 0;
+  virtual DosResult Write(std::span<const uint8_t> bytes, size_t& taken) = 0;
+  // Waits until the device has every byte written so far (a command has read them);
+  // fails as Write does when it cannot have them.
+  virtual DosResult Flush() { return {}; }
 };
 
 class MemoryPrinter : public Printer {
  public:
-  DosResult Write(std::span<const uint8_t> bytes) override {
+  DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
     data.append(bytes.begin(), bytes.end());
+    taken = bytes.size();
     return {};
   }
   std::string data;
 };
 
 // Appends to a host file (opened on the first byte), or feeds a command when the
-// setting starts with '|'.
+// setting starts with '|'. A command that ends before it has read all the bytes is a
+// fault; the next write starts it again and sends first what it never read.
 std::unique_ptr<Printer> MakePrinterFromSetting(const std::string& setting,
                                                 const std::string& workingDirectory);
 

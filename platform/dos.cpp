@@ -2,6 +2,8 @@
 // platform clock, and file and printer operations through the critical-error hook.
 #include "platform/dos.h"
 
+#include <algorithm>
+
 #include "platform/dos_names.h"
 
 namespace tf {
@@ -36,6 +38,14 @@ CriticalErrorInfo DiskAt(Dos& dos, std::string_view name) {
   return info;
 }
 
+CriticalErrorInfo PrinterInfo() {
+  CriticalErrorInfo where;
+  where.diskError = false;
+  where.characterDevice = true;
+  where.deviceName = "LPT1";
+  return where;
+}
+
 }  // namespace
 
 void EndProgram(int code) { throw ProgramEnd{code}; }
@@ -45,7 +55,8 @@ void PresentScreen(Dos& dos) {
 }
 
 int ReadKeyByte(Dos& dos) {
-  if (HangUpPending() || !dos.keyboard) HangUp(dos);
+  // While the hooks close the files on the way out, nobody is there to press a key.
+  if (HangUpPending() || dos.hangUpHooksRunning || !dos.keyboard) HangUp(dos);
   PresentScreen(dos);
   int key = dos.keyboard->ReadKeyByte();
   if (key == KeyEnd || HangUpPending()) HangUp(dos);
@@ -54,7 +65,7 @@ int ReadKeyByte(Dos& dos) {
 
 bool KeyPressed(Dos& dos) {
   // A pending hang-up reads as a key, so a polling loop comes to its key wait.
-  if (HangUpPending()) return true;
+  if (HangUpPending() || dos.hangUpHooksRunning) return true;
   PresentScreen(dos);
   return dos.keyboard && dos.keyboard->KeyWaiting();
 }
@@ -73,6 +84,7 @@ void SoundTone(Dos& dos, int frequency, int milliseconds) {
 void RunHangUpHooks(Dos& dos) {
   if (dos.hangUpHandled) return;
   dos.hangUpHandled = true;
+  dos.hangUpHooksRunning = true;
   std::vector<std::function<void()>> hooks = dos.hangUpHooks;
   for (const auto& hook : hooks) {
     // A hook that waits for a key, or ends the program itself, lands here and the
@@ -82,6 +94,7 @@ void RunHangUpHooks(Dos& dos) {
     } catch (const ProgramEnd&) {
     }
   }
+  dos.hangUpHooksRunning = false;
 }
 
 DosResult DosOpen(Dos& dos, std::string_view name, OpenMode mode, FileHandle& h) {
@@ -129,11 +142,17 @@ DosResult DosDiskFree(Dos& dos, char driveLetter, uint64_t& bytes) {
 
 DosResult PrinterWrite(Dos& dos, std::span<const uint8_t> bytes) {
   if (!dos.printer) return DosResult{DosFileNotOpen, -1};
-  CriticalErrorInfo where;
-  where.diskError = false;
-  where.characterDevice = true;
-  where.deviceName = "LPT1";
-  return WithCriticalRetry(dos, where, [&] { return dos.printer->Write(bytes); });
+  return WithCriticalRetry(dos, PrinterInfo(), [&] {
+    size_t taken = 0;
+    const DosResult r = dos.printer->Write(bytes, taken);
+    bytes = bytes.subspan(std::min(taken, bytes.size()));
+    return r;
+  });
+}
+
+DosResult PrinterFlush(Dos& dos) {
+  if (!dos.printer) return DosResult{DosFileNotOpen, -1};
+  return WithCriticalRetry(dos, PrinterInfo(), [&] { return dos.printer->Flush(); });
 }
 
 DosResult PrinterWrite(Dos& dos, std::string_view bytes) {

@@ -2,6 +2,8 @@
 // the critical-error hook and the way a program ends. Created by main (or a test)
 // and handed to every subsystem; there is no other global state.
 #pragma once
+#include <signal.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +52,7 @@ struct Dos {
   // each closes what its subsystem has open, as the orderly path would.
   std::vector<std::function<void()>> hangUpHooks;
   bool hangUpHandled = false;
+  bool hangUpHooksRunning = false;  // meanwhile key waits end at once, faults fail
 };
 
 // Keys. ReadKeyByte presents the screen and blocks without using the CPU; a hang-up,
@@ -76,10 +79,31 @@ class HangUpHookScope {
   size_t size_;
 };
 
+// A handler installed during a run captures that run's state, so the one found before
+// comes back when the run ends.
+class CriticalErrorHandlerScope {
+ public:
+  explicit CriticalErrorHandlerScope(Dos& dos) : dos_(dos), saved_(dos.criticalErrorHandler) {}
+  ~CriticalErrorHandlerScope() { dos_.criticalErrorHandler = saved_; }
+  CriticalErrorHandlerScope(const CriticalErrorHandlerScope&) = delete;
+  CriticalErrorHandlerScope& operator=(const CriticalErrorHandlerScope&) = delete;
+
+ private:
+  Dos& dos_;
+  CriticalErrorHandler saved_;
+};
+
 // Signals: SIGTERM and SIGHUP are only noted; the next key wait acts on them.
 void InstallHangUpSignals();
 bool HangUpPending();
-int HangUpWakeFd();  // readable when a hang-up arrived, for backends that block in poll
+
+// The one wait of every key backend (terminal, pipe or file, line console): blocks
+// without using the processor until `fd` can be read (Ready) or is gone (Closed), a
+// hang-up is pending (HangUp, at once, even when input is waiting), `wakeFd` is
+// readable (Woken), the time is up (Timeout, never with timeoutMs < 0) or another
+// signal came (Interrupted: look again). `mask` is the signal mask while asleep.
+enum class InputWait { Ready, Closed, HangUp, Woken, Timeout, Interrupted };
+InputWait WaitForInput(int fd, int timeoutMs, const sigset_t* mask = nullptr, int wakeFd = -1);
 
 // File operations through the critical-error hook: while the backend reports a
 // critical error and the handler asks for a retry, the operation is tried again; a
@@ -94,8 +118,13 @@ DosResult DosClose(Dos& dos, FileHandle& h);
 DosResult DosRename(Dos& dos, std::string_view from, std::string_view to);
 DosResult DosDelete(Dos& dos, std::string_view name);
 DosResult DosDiskFree(Dos& dos, char driveLetter, uint64_t& bytes);
+// The printer through the critical-error hook: after a retry the stream goes on from
+// the first byte the printer did not take.
 DosResult PrinterWrite(Dos& dos, std::span<const uint8_t> bytes);
 DosResult PrinterWrite(Dos& dos, std::string_view bytes);
+// Waits until the printer has all bytes written, so that a fault at the end of a
+// report is met while its window can still be shown; a report calls it when it ends.
+DosResult PrinterFlush(Dos& dos);
 
 // What main owns: the backends chosen from the environment (DOS_KEYS, DOS_SCREEN,
 // DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1, DOS_FLUSH, NETWARE_SERVER) and

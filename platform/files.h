@@ -182,6 +182,10 @@ class FaultInjectingFileSystem : public FileSystem {
 // Thrown by a FaultInjectingFileSystem at the change it was told to stop at.
 struct SimulatedCrash {};
 
+// The DOS result for a host error: a plain code, or the critical error DOS would have
+// raised (a read-only file system, an I/O error, a device that is not there).
+DosResult DosResultFromErrno(int err, bool writing);
+
 // Last path component, upper-cased (the key fault injection and counts use).
 std::string FileKey(std::string_view name);
 

@@ -26,37 +26,6 @@ DosResult Critical(int critical) { return DosResult{critical + 19, critical}; }
 constexpr int DosTooManyOpenFiles = 4;
 constexpr int DosNotSameDevice = 17;
 
-DosResult FromErrno(int err, bool writing) {
-  switch (err) {
-    case ENOENT:
-      return Code(DosFileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return Code(DosPathNotFound);
-    case EMFILE:
-    case ENFILE:
-      return Code(DosTooManyOpenFiles);
-    case EBADF:
-      return Code(DosInvalidHandle);
-    case EXDEV:
-      return Code(DosNotSameDevice);
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return Code(DosDiskWriteError);
-    case EROFS:
-      return Critical(CriticalWriteProtect);
-    case EIO:
-      return Critical(writing ? CriticalWriteFault : CriticalReadFault);
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return Critical(CriticalNotReady);
-    default:  // EACCES, EPERM, EISDIR, EEXIST, EBUSY and the rest
-      return Code(DosAccessDenied);
-  }
-}
 
 std::string Join(const std::string& dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
@@ -125,6 +94,38 @@ std::string JoinAll(const std::string& root, const std::vector<std::string>& par
 }
 
 }  // namespace
+
+DosResult DosResultFromErrno(int err, bool writing) {
+  switch (err) {
+    case ENOENT:
+      return Code(DosFileNotFound);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Code(DosPathNotFound);
+    case EMFILE:
+    case ENFILE:
+      return Code(DosTooManyOpenFiles);
+    case EBADF:
+      return Code(DosInvalidHandle);
+    case EXDEV:
+      return Code(DosNotSameDevice);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Code(DosDiskWriteError);
+    case EROFS:
+      return Critical(CriticalWriteProtect);
+    case EIO:
+      return Critical(writing ? CriticalWriteFault : CriticalReadFault);
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return Critical(CriticalNotReady);
+    default:  // EACCES, EPERM, EISDIR, EEXIST, EBUSY and the rest
+      return Code(DosAccessDenied);
+  }
+}
 
 DriveMap DriveMapFromEnvironment(const std::string& workingDirectory) {
   DriveMap map;
@@ -200,7 +201,7 @@ DosResult PosixFileSystem::Open(std::string_view name, OpenMode mode, FileHandle
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT && !IsDirectoryPath(Parent(path))) return Code(DosPathNotFound);
-    return FromErrno(err, writing);
+    return DosResultFromErrno(err, writing);
   }
   h = FileHandle{fd, std::string(name), path};
   return {};
@@ -215,7 +216,7 @@ DosResult PosixFileSystem::Create(std::string_view name, FileHandle& h) {
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) return Code(DosPathNotFound);
-    return FromErrno(err, true);
+    return DosResultFromErrno(err, true);
   }
   h = FileHandle{fd, std::string(name), path};
   return {};
@@ -228,7 +229,7 @@ DosResult PosixFileSystem::Read(FileHandle& h, uint64_t offset, std::span<uint8_
   while (got < buffer.size()) {
     ssize_t n = ::pread(h.fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FromErrno(errno, false);
+    if (n < 0) return DosResultFromErrno(errno, false);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
@@ -242,7 +243,7 @@ DosResult PosixFileSystem::Write(FileHandle& h, uint64_t offset, std::span<const
   while (put < bytes.size()) {
     ssize_t n = ::pwrite(h.fd, bytes.data() + put, bytes.size() - put, static_cast<off_t>(offset + put));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FromErrno(errno, true);
+    if (n < 0) return DosResultFromErrno(errno, true);
     if (n == 0) return Code(DosDiskWriteError);
     put += static_cast<size_t>(n);
   }
@@ -253,7 +254,7 @@ DosResult PosixFileSystem::Size(FileHandle& h, uint64_t& size) {
   size = 0;
   if (!h.isOpen()) return Code(DosFileNotOpen);
   struct stat st {};
-  if (::fstat(h.fd, &st) != 0) return FromErrno(errno, false);
+  if (::fstat(h.fd, &st) != 0) return DosResultFromErrno(errno, false);
   size = static_cast<uint64_t>(st.st_size);
   return {};
 }
@@ -262,7 +263,7 @@ DosResult PosixFileSystem::Truncate(FileHandle& h, uint64_t size) {
   if (!h.isOpen()) return Code(DosFileNotOpen);
   if (size > static_cast<uint64_t>(LLONG_MAX)) return Code(DosDiskWriteError);
   while (::ftruncate(h.fd, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return FromErrno(errno, true);
+    if (errno != EINTR) return DosResultFromErrno(errno, true);
   }
   return {};
 }
@@ -297,7 +298,7 @@ DosResult PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   if (::rename(fromPath.c_str(), toPath.c_str()) != 0) {
     int err = errno;
     if (err == ENOENT) return Code(DosPathNotFound);
-    return FromErrno(err, true);
+    return DosResultFromErrno(err, true);
   }
   return {};
 }
@@ -308,7 +309,7 @@ DosResult PosixFileSystem::Delete(std::string_view name) {
   if (!r.ok()) return r;
   if (!Exists(path)) return Code(DosFileNotFound);
   if (IsDirectoryPath(path)) return Code(DosAccessDenied);
-  if (::unlink(path.c_str()) != 0) return FromErrno(errno, true);
+  if (::unlink(path.c_str()) != 0) return DosResultFromErrno(errno, true);
   return {};
 }
 
@@ -321,7 +322,7 @@ DosResult PosixFileSystem::DiskFree(char driveLetter, uint64_t& bytes) {
   DosResult r = Resolve(std::string(1, letter) + ":", dir);
   if (!r.ok()) return r;
   struct statvfs vfs {};
-  if (::statvfs(dir.c_str(), &vfs) != 0) return FromErrno(errno, false);
+  if (::statvfs(dir.c_str(), &vfs) != 0) return DosResultFromErrno(errno, false);
   bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   return {};
 }
@@ -332,7 +333,7 @@ DosResult PosixFileSystem::Sync(FileHandle& h) {
   if (!h.isOpen()) return Code(DosFileNotOpen);
   if (!flushing_) return {};
   while (::fsync(h.fd) != 0) {
-    if (errno != EINTR) return FromErrno(errno, true);
+    if (errno != EINTR) return DosResultFromErrno(errno, true);
   }
   return {};
 }
@@ -344,7 +345,7 @@ DosResult PosixFileSystem::SyncFolder(std::string_view name) {
   if (!r.ok()) return r;
   const std::string dir = IsDirectoryPath(path) ? path : Parent(path);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno, false);
+  if (fd < 0) return DosResultFromErrno(errno, false);
   int rc = 0;
   while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
   }
@@ -352,7 +353,7 @@ DosResult PosixFileSystem::SyncFolder(std::string_view name) {
   ::close(fd);
   // Some file systems cannot flush a directory; their entries are then as safe as
   // they can be made.
-  if (rc != 0 && err != EINVAL && err != EROFS) return FromErrno(err, true);
+  if (rc != 0 && err != EINVAL && err != EROFS) return DosResultFromErrno(err, true);
   return {};
 }
 
@@ -367,7 +368,7 @@ DosResult PosixFileSystem::Lock(FileHandle& h, FileLock kind) {
     const int err = errno;
     if (err == EINTR) continue;
     if (err == EAGAIN || err == EACCES) return Code(DosLockViolation);
-    return FromErrno(err, kind != FileLock::Shared);
+    return DosResultFromErrno(err, kind != FileLock::Shared);
   }
   return {};
 }

@@ -2,9 +2,11 @@
 // The flag and the self-pipe are the process's only statics: a signal handler has
 // nowhere else to put them.
 #include <fcntl.h>
-#include <cerrno>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/dos.h"
 
@@ -41,6 +43,20 @@ void InstallHangUpSignals() {
 
 bool HangUpPending() { return hangUpFlag != 0; }
 
-int HangUpWakeFd() { return wakePipe[0]; }
+InputWait WaitForInput(int fd, int timeoutMs, const sigset_t* mask, int wakeFd) {
+  pollfd fds[3] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  // A wait ends on a hang-up whatever the input is: the flag is looked at before
+  // sleeping, and the pipe wakes a sleep that began just before the signal.
+  if (HangUpPending()) return InputWait::HangUp;
+  timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1'000'000L};
+  int n = ppoll(fds, 3, timeoutMs < 0 ? nullptr : &limit, mask);
+  if (HangUpPending()) return InputWait::HangUp;
+  if (n < 0) return errno == EINTR ? InputWait::Interrupted : InputWait::Closed;
+  if (n == 0) return InputWait::Timeout;
+  if (fds[2].revents != 0) return InputWait::Woken;
+  if (fds[0].revents & POLLIN) return InputWait::Ready;
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return InputWait::Closed;
+  return InputWait::Interrupted;
+}
 
 }  // namespace tf

@@ -79,21 +79,19 @@ bool LocaleWritesUtf8() {
 LineInput WaitForByte(uint8_t& byte) {
   for (;;) {
     if (breakFlag) return LineInput::Break;
-    if (tf::HangUpPending()) return LineInput::HangUp;
-    // The hang-up pipe is only looked at, never drained: the flag stays set.
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {breakPipe[0], POLLIN, 0}, {HangUpWakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 3, -1);  // a negative descriptor is left out
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return LineInput::Ended;
+    switch (WaitForInput(STDIN_FILENO, -1, nullptr, breakPipe[0])) {
+      case InputWait::HangUp:
+        return LineInput::HangUp;
+      case InputWait::Woken:
+        DrainBreakPipe();
+        continue;
+      case InputWait::Interrupted:
+      case InputWait::Timeout:
+        continue;
+      case InputWait::Ready:
+      case InputWait::Closed:
+        break;
     }
-    if (fds[2].revents != 0) continue;
-    if (breakPipe[0] >= 0 && fds[1].revents != 0) {
-      DrainBreakPipe();
-      continue;
-    }
-    if (fds[0].revents & POLLNVAL) return LineInput::Ended;
-    if (fds[0].revents == 0) continue;
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return LineInput::Byte;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -107,11 +105,16 @@ LineInput WaitForByte(uint8_t& byte) {
   EndProgram(BreakExitStatus);
 }
 
-[[noreturn]] void EndOnHangUp() { EndProgram(HangUpExitStatus); }
+// As a full-screen program does at a key wait: what the program registered closes its
+// files, and the end is an orderly one.
+[[noreturn]] void EndOnHangUp(LineConsole& c) {
+  if (c.dos != nullptr) RunHangUpHooks(*c.dos);
+  EndProgram(HangUpExitStatus);
+}
 
 void EndIfBreakPending(LineConsole& c) {
+  if (c.backend->HangUpPending()) EndOnHangUp(c);
   if (c.backend->BreakPending()) EndOnBreak(c);
-  if (c.backend->HangUpPending()) EndOnHangUp();
 }
 
 void WriteEscape(LineConsole& c, std::string_view sequence) {
@@ -123,6 +126,7 @@ void WriteEscape(LineConsole& c, std::string_view sequence) {
 StdioLineBackend::StdioLineBackend()
     : outputIsTerminal_(isatty(STDOUT_FILENO) != 0), utf8_(LocaleWritesUtf8()) {
   InstallBreakSignal();
+  InstallHangUpSignals();
 }
 
 bool StdioLineBackend::EchoesToOutput() {
@@ -273,7 +277,7 @@ LineStatus LineReadLine(LineConsole& c, size_t maxLength, std::string& line) {
       case LineInput::Break:
         EndOnBreak(c);
       case LineInput::HangUp:
-        EndOnHangUp();
+        EndOnHangUp(c);
       case LineInput::Ended:
         c.inputEnded = true;
         if (!readAny) return LineStatus::Ended;
@@ -308,7 +312,7 @@ LineStatus LineReadKey(LineConsole& c, uint8_t& key) {
     case LineInput::Break:
       EndOnBreak(c);
     case LineInput::HangUp:
-      EndOnHangUp();
+      EndOnHangUp(c);
     case LineInput::Ended:
       c.inputEnded = true;
       return LineStatus::Ended;

@@ -9,7 +9,8 @@
 // the program echoes "^C" and a line end and ends through EndProgram with
 // BreakExitStatus. Output does not look for it, so a program that does not wait again
 // finishes what it was doing. A hang-up (SIGTERM, SIGHUP; see InstallHangUpSignals) is
-// acted on at the same waits: the program ends at once with HangUpExitStatus.
+// acted on at the same waits: the hang-up hooks of the console's Dos run and the program
+// ends with HangUpExitStatus.
 //
 // Text is code page 437: a byte above 127 goes out as its UTF-8 character when the
 // backend writes UTF-8 (the locale's character set is UTF-8), else as the byte itself.
@@ -24,6 +25,7 @@
 
 namespace tf {
 
+struct Dos;
 constexpr int BreakExitStatus = 1;
 constexpr int HangUpExitStatus = 0;  // as an orderly end
 
@@ -49,7 +51,8 @@ class LineBackend {
 };
 
 // Standard output and standard input. The first one made installs the SIGINT handler
-// (a flag and a self-pipe that wakes the blocked read; no SA_RESTART). It writes UTF-8
+// (a flag and a self-pipe that wakes the blocked read; no SA_RESTART) and the
+// platform's SIGHUP and SIGTERM handlers. It writes UTF-8
 // when the environment's locale (LC_ALL, LC_CTYPE, LANG) has that character set.
 class StdioLineBackend : public LineBackend {
  public:
@@ -105,6 +108,9 @@ struct LineConsole {
   int column = 1;          // where the next byte goes, 1-based
   bool highIntensity = false;
   bool inputEnded = false;  // once ended, input stays ended
+  // Its hang-up hooks close the program's files when SIGHUP or SIGTERM is met at a
+  // wait; the program then ends with status 0.
+  Dos* dos = nullptr;
   // When set (a DOS_KEYS script), keys are taken from it instead of the input.
   Keyboard* keys = nullptr;
 };

@@ -121,7 +121,10 @@ void WriteScreenDump(const Platform& p) {
 }
 
 void RestoreTerminal(Platform& p) {
-  if (p.display) p.display->Restore();
+  if (!p.display) return;
+  // The last screen may never have been shown (a farewell needs no key).
+  p.display->Present(p.dos.screen);
+  p.display->Restore();
 }
 
 }  // namespace

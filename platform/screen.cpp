@@ -2,6 +2,10 @@
 // revision count tells a backend exactly when to redraw.
 #include "platform/screen.h"
 
+#include <algorithm>
+
+#include "platform/cp437.h"
+
 namespace tf {
 
 namespace {
@@ -145,6 +149,25 @@ std::string ScreenUtf8(const Screen& s) {
     std::string line = RowUtf8(s, r);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string ScreenTextToCursor(const Screen& s, bool utf8) {
+  const int lastRow = std::clamp(s.cursorRow, 1, ScreenRows);
+  std::string out;
+  for (int r = 1; r <= lastRow; ++r) {
+    std::string bytes = RowBytes(s, r);
+    // The prompt takes the cursor's place: on the cursor row only what stands before it.
+    if (r == lastRow) bytes.resize(size_t(std::clamp(s.cursorColumn - 1, 0, ScreenColumns)));
+    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.pop_back();
+    if (r == lastRow && bytes.empty()) break;
+    if (utf8) {
+      out += Cp437ToUtf8(bytes);
+    } else {
+      for (char ch : bytes) out += Cp437ToAscii(uint8_t(ch));
+    }
     out += '\n';
   }
   return out;

@@ -15,6 +15,7 @@ constexpr int ScreenRows = 25;
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
 };
 
 // Window corners are absolute, 1-based and inclusive, as in the CRT unit.
@@ -60,6 +61,10 @@ void SetBorder(Screen& s, int colour);
 std::string RowBytes(const Screen& s, int row);
 std::string RowUtf8(const Screen& s, int row);
 std::string ScreenUtf8(const Screen& s);  // 25 lines, each ended by '\n', trailing blanks left off
+// What stays in a terminal when a full-screen program ends, as the PC's screen kept it
+// for the prompt: the rows above the cursor and the text left of it, each line ended
+// by '\n' without its trailing blanks, in UTF-8 or in ASCII stand-ins.
+std::string ScreenTextToCursor(const Screen& s, bool utf8);
 
 // Code page 437 byte to Unicode code point (all 256 codes; 0-31 as the PC glyphs).
 char32_t Cp437ToUnicode(uint8_t byte);

@@ -71,6 +71,9 @@ void TerminalDisplay::Restore() {
   }
   delscreen(term_);
   term_ = nullptr;
+  // Back on the normal screen the last one would vanish; its text stays readable
+  // above the shell's prompt.
+  std::fputs(ScreenTextToCursor(last_, utf8_).c_str(), stdout);
   std::fflush(stdout);
 }
 

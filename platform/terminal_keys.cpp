@@ -4,7 +4,6 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,25 +47,6 @@ int CharacterCode(wint_t ch) {
   return UnicodeToCp437(static_cast<char32_t>(ch));
 }
 
-// What a wait saw: input to read, or the end (hang-up, or the terminal has gone).
-enum class WaitResult { Input, End, Timeout };
-
-WaitResult WaitForInput(int fd, int timeoutMs, const sigset_t* mask) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {HangUpWakeFd(), POLLIN, 0}};
-  nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-  for (;;) {
-    if (HangUpPending()) return WaitResult::End;
-    timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1'000'000L};
-    int n = ppoll(fds, count, timeoutMs < 0 ? nullptr : &limit, mask);
-    if (n < 0 && errno == EINTR) return WaitResult::Input;  // a resize, say: look again
-    if (n < 0) return WaitResult::End;
-    if (n == 0) return WaitResult::Timeout;
-    if (count == 2 && fds[1].revents != 0) return WaitResult::End;
-    if (fds[0].revents & POLLIN) return WaitResult::Input;
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return WaitResult::End;
-  }
-}
-
 }  // namespace
 
 void TerminalKeyboard::Queue(int code, int scan) {
@@ -107,9 +87,13 @@ bool TerminalKeyboard::Fetch(bool wait) {
       }
     } else if (!wait) {
       break;
-    } else if (WaitForInput(STDIN_FILENO, -1, &waitMask) == WaitResult::End) {
-      more = false;
-      break;
+    } else {
+      InputWait w = WaitForInput(STDIN_FILENO, -1, &waitMask);
+      if (w == InputWait::HangUp || w == InputWait::Closed) {
+        more = false;
+        break;
+      }
+      // Ready or a resize: get_wch looks again.
     }
   }
   if (!winchWasBlocked) pthread_sigmask(SIG_UNBLOCK, &winch, nullptr);
@@ -133,10 +117,11 @@ bool TerminalKeyboard::KeyWaiting() {
 
 bool StreamKeyboard::Fetch(int timeoutMs) {
   while (!ended_) {
-    WaitResult w = WaitForInput(fd_, timeoutMs, nullptr);
-    if (w == WaitResult::Timeout) return false;
-    // A hang-up that broke the wait leaves nothing to read: a read now would block.
-    if (HangUpPending()) return false;
+    InputWait w = WaitForInput(fd_, timeoutMs);
+    if (w == InputWait::Timeout || w == InputWait::HangUp) return false;
+    // Only a wait that saw input (or the input's end) may read: a read before the
+    // bytes come would block past the next signal.
+    if (w == InputWait::Interrupted || w == InputWait::Woken) continue;
     uint8_t byte = 0;
     ssize_t n = ::read(fd_, &byte, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

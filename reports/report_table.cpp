@@ -11,6 +11,8 @@ const std::vector<ReportTableEntry>& ReportTable() {
       {ReportSlot::BudgetVariance, PrintBudgetVariance},
       {ReportSlot::IncomeStatements, PrintIncomeStatements},
       {ReportSlot::BalanceSheet, PrintBalanceSheet},
+      {ReportSlot::SystemControl, PrintSystemControl},
+      {ReportSlot::ChartOfAccounts, PrintChartOfAccounts},
       {ReportSlot::Journal, PrintJournal},
   };
   return table;

@@ -68,6 +68,9 @@ struct Reports {
 // PrintJournal), reads the ControlRecord in memory, prints, and leaves
 // reportsCancelled set when the user stopped it.
 void PrintTrialBalance(Reports& r);
+// TFDSTART's listing of the opening chart: the trial balance with each account's
+// period and yearly budgets in place of the adjustment columns.
+void PrintTrialBalanceWithBudgets(Reports& r);
 void PrintBudgetListing(Reports& r);
 void PrintBudgetVariance(Reports& r);
 void PrintIncomeStatements(Reports& r);

@@ -1,5 +1,6 @@
 // The trial balance: every account's year-to-date balance in the debit or credit
-// column, a total per class, grand totals and what the ledger is out by.
+// column, a total per class, grand totals and what the ledger is out by. TFD leaves
+// two adjustment columns for the pen; TFDSTART prints each account's budgets there.
 #include "reports/account_scan.h"
 #include "reports/printer_output.h"
 #include "reports/report_header.h"
@@ -10,18 +11,24 @@ namespace {
 
 constexpr int DebitColumn = 55;
 constexpr int CreditColumn = 72;
+constexpr int PeriodBudgetColumn = 89;
+constexpr int YearBudgetColumn = 106;
+
+enum class RightColumns { Adjustments, Budgets };
 
 struct TrialBalanceState {
+  RightColumns columns = RightColumns::Adjustments;
   char currentClass = '0';
   Real6 classDebit, classCredit, grandDebit, grandCredit;
 };
 
 bool DebitSideClass(char accountClass) { return accountClass == '1' || accountClass == '6'; }
 
-void PrintHeader(Reports& r, const ReportHeader& h) {
-  std::vector<std::string> lines = {
-      h.line1, h.line2, h.line3, "",
-      std::string(50, ' ') + "Debit           Credit       " + "Adj: Debit      Adj: Credit          Notes"};
+void PrintHeader(Reports& r, const ReportHeader& h, RightColumns columns) {
+  const std::string headings = columns == RightColumns::Budgets
+                                   ? "Debit           Credit    Period Budget      Year Budget"
+                                   : "Debit           Credit       Adj: Debit      Adj: Credit          Notes";
+  std::vector<std::string> lines = {h.line1, h.line2, h.line3, "", std::string(50, ' ') + headings};
   if (r.page.pageNumber >= 1) lines.push_back("");  // from page 2 on
   PrintPageHeader(r, lines);
 }
@@ -36,6 +43,15 @@ void PrintClassTotal(Reports& r, TrialBalanceState& s) {
   s.classDebit = s.classCredit = Real6(0.0);
 }
 
+// A budget of zero leaves its column blank.
+std::string WithBudgets(std::string line, const AccountRecord& a) {
+  if (!AmountsEqual(a.periodBudget, Real6(0.0)))
+    line = EndAt(std::move(line), PeriodBudgetColumn, FixedText(a.periodBudget.value(), 9, 2));
+  if (!AmountsEqual(a.yearlyBudget, Real6(0.0)))
+    line = EndAt(std::move(line), YearBudgetColumn, FixedText(a.yearlyBudget.value(), 9, 2));
+  return line;
+}
+
 void PrintAccountLine(Reports& r, TrialBalanceState& s, const AccountRecord& a) {
   const char accountClass = ClassDigit(a);
   if (accountClass != s.currentClass) {
@@ -45,8 +61,10 @@ void PrintAccountLine(Reports& r, TrialBalanceState& s, const AccountRecord& a) 
     s.currentClass = accountClass;
   }
   const bool debit = a.debitCredit == "D";
-  PrintLine(r, AmountEndingAt(a.accountNumber + "  " + a.title, debit ? DebitColumn : CreditColumn, a.yearToDateBalance),
-            1);
+  std::string line =
+      AmountEndingAt(a.accountNumber + "  " + a.title, debit ? DebitColumn : CreditColumn, a.yearToDateBalance);
+  if (s.columns == RightColumns::Budgets) line = WithBudgets(std::move(line), a);
+  PrintLine(r, line, 1);
   if (debit) {
     s.classDebit += a.yearToDateBalance;
     s.grandDebit += a.yearToDateBalance;
@@ -66,14 +84,13 @@ void PrintGrandTotals(Reports& r, TrialBalanceState& s) {
     PrintLine(r, AmountEndingAt("", CreditColumn, s.grandCredit - s.grandDebit), 1);
 }
 
-}  // namespace
-
-void PrintTrialBalance(Reports& r) {
+void PrintTrialBalanceWith(Reports& r, RightColumns columns) {
   Ledger& l = r.ledger;
   ShowPrintingMessage(r, "Printing Trial Balance Report");
   const ReportHeader header = BuildReportHeader(r, ReportKind::TrialBalance);
-  StartReport(r, [&r, &header] { PrintHeader(r, header); });
+  StartReport(r, [&r, &header, columns] { PrintHeader(r, header, columns); });
   TrialBalanceState s;
+  s.columns = columns;
   SendCompressOn(r);
   bool stopped = CheckStop(r, true);
   AccountRecord a;
@@ -87,5 +104,10 @@ void PrintTrialBalance(Reports& r) {
   SendCompressOff(r);
   r.pageHeader = nullptr;
 }
+
+}  // namespace
+
+void PrintTrialBalance(Reports& r) { PrintTrialBalanceWith(r, RightColumns::Adjustments); }
+void PrintTrialBalanceWithBudgets(Reports& r) { PrintTrialBalanceWith(r, RightColumns::Budgets); }
 
 }  // namespace tf

@@ -63,18 +63,9 @@ void OpenLedgerFiles(Ledger& l) {
 // SCR.TFD first, then the index, then the ledger.
 void CloseLedgerFiles(Ledger& l) { CloseAccountFiles(l); }
 
-void OpenControlFile(Ledger& l) {
-  const DosResult r = DosOpen(l.con.dos, l.files.controlFileName, OpenMode::ReadWrite, l.files.controlFile);
-  if (!r.ok()) IoErrorFatal(l.con, r.code, l.files.controlFileName);
-}
-
 void RecreateControlFile(Ledger& l) {
   const DosResult r = DosCreate(l.con.dos, l.files.controlFileName, l.files.controlFile);
   if (!r.ok()) IoErrorFatal(l.con, r.code, l.files.controlFileName);
-}
-
-void CloseControlFile(Ledger& l) {
-  if (l.files.controlFile.isOpen()) DosClose(l.con.dos, l.files.controlFile);
 }
 
 }  // namespace tf

@@ -39,6 +39,8 @@ void RunStartup(Dos& dos) {
   Store store(con);
   Ledger l(con, store);
   HangUpHookScope hooks(dos);
+  InstallOpeningChartHangUpHook(l);  // before the ledger's hook, which closes the files
+  CriticalErrorHandlerScope handler(dos);
   StartServices(l);
   ReadConfigFile(l);
 

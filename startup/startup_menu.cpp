@@ -2,6 +2,7 @@
 #include "console/colours.h"
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
+#include "ledger/system_control.h"
 #include "startup/tfdstart.h"
 
 namespace tf {
@@ -53,9 +54,12 @@ void RunStartupEntry(Ledger& l, int choice) {
     case 2: ChangeDates(l); break;
     case 3: EnterOrganization(l); break;
     case 4: SetUpPrinter(l); break;
-    // 5-7 add, change and delete the opening accounts, 8 prints their trial balance,
-    // 9 shows and 10 prints the system control information; until they are here the
-    // menu is simply shown again.
+    case 5: AddStartupAccounts(l); break;
+    case 6: ChangeStartupAccounts(l); break;
+    case 7: DeleteStartupAccounts(l); break;
+    case 8: PrintStartupTrialBalance(l); break;
+    case 9: ShowControlInformation(l.con, l.control, l.files.dataDrive[0]); break;  // the record in memory
+    case 10: PrintControlInformation(l); break;
     default: break;
   }
   l.con.fieldStep = 1;

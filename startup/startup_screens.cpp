@@ -1,4 +1,5 @@
 // The fixed text of TFDSTART's screens.
+#include "ledger/system_control.h"
 #include "startup/tfdstart.h"
 
 namespace tf {
@@ -42,30 +43,6 @@ void ShowMenu(Console& c) {
   for (const Line& line : lines) WriteAt(c, line.text, line.column, line.row);
 }
 
-void ShowOrganizationLabels(Console& c) {
-  WriteAt(c, "ORGANIZATION INFORMATION", 25, 2);
-  WriteAt(c, "Name:", 9, 5);
-  for (int row : {7, 9, 11}) WriteAt(c, "Address:", 9, row);
-  WriteAt(c, "Federal Employer ID Number:", 9, 14);
-  WriteAt(c, "State Tax or ID Number:", 9, 16);
-}
-
-void ShowPrinterLabels(Console& c) {
-  const char* const arrows = "==>      ==>      ==>      ==>";
-  WriteAt(c, "SET UP YOUR PRINTER", 31, 2);
-  WriteAt(c, "This program prints reports that are 132 columns wide.  Are", 10, 4);
-  WriteAt(c, "you using an 80-column printer in compressed print mode? ", 10, 5);
-  WriteAt(c, "COMPRESSED PRINT ON", 10, 7);
-  WriteAt(c, "Enter up to four control codes to turn compressed print on:", 10, 8);
-  WriteAt(c, arrows, 10, 10);
-  WriteAt(c, "COMPRESSED PRINT OFF", 10, 13);
-  WriteAt(c, "Enter up to four control codes to turn compressed print off:", 10, 14);
-  WriteAt(c, arrows, 10, 16);
-  WriteAt(c, "NEW PAGE METHOD", 10, 19);
-  WriteAt(c, "Does the Form Feed code (12, or control-L) make your printer", 10, 20);
-  WriteAt(c, "go to a new page?", 10, 21);
-}
-
 }  // namespace
 
 void ShowStartupScreen(Ledger& l, int kind) {
@@ -76,8 +53,11 @@ void ShowStartupScreen(Ledger& l, int kind) {
     case StartupDatesScreen: ShowDatesLabels(c); break;
     case StartupMenuScreen: ShowMenu(c); break;
     case StartupOrganizationScreen: ShowOrganizationLabels(c); break;
-    case StartupPrinterScreen: ShowPrinterLabels(c); break;
+    case StartupPrinterScreen: ShowPrinterLabels(c, "SET UP YOUR PRINTER", 31); break;
     // Kinds 7, 8 and 9 are the account screens of the opening-chart entries.
+    case StartupAddAccountsScreen: ShowAccountScreen(l, "ADD LEDGER ACCOUNTS", 31, true); break;
+    case StartupDeleteAccountsScreen: ShowAccountScreen(l, "DELETE LEDGER ACCOUNTS", 30, false); break;
+    case StartupChangeAccountsScreen: ShowAccountScreen(l, "CHANGE LEDGER ACCOUNTS", 30, true); break;
     default: ErrorBeep(c); break;
   }
 }

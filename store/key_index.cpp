@@ -52,13 +52,16 @@ void OpenKeyIndex(Store& s, KeyIndex& x, std::string_view name, int keyLength, O
 }
 
 void CloseKeyIndex(Store& s, KeyIndex& x) {
+  // Still listed while its pages and header are written, so that a fatal error then
+  // closes it.
+  if (x.file.open) {
+    WriteBackPages(s, x);
+    x.file.rootPage = x.root;
+    x.pathDepth = 0;
+    CloseStoreFile(s, x.file);
+  }
   s.openIndexes.erase(std::remove(s.openIndexes.begin(), s.openIndexes.end(), &x),
                       s.openIndexes.end());
-  if (!x.file.open) return;
-  WriteBackPages(s, x);
-  x.file.rootPage = x.root;
-  x.pathDepth = 0;
-  CloseStoreFile(s, x.file);
 }
 
 void ResetKeyPosition(KeyIndex& x) { x.pathDepth = 0; }

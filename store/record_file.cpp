@@ -176,8 +176,9 @@ void OpenRecordFile(Store& s, RecordFile& f, std::string_view name, int recordLe
 }
 
 void CloseRecordFile(Store& s, RecordFile& f) {
-  Forget(s.openFiles, &f);
+  // Still listed while its header is written, so that a fatal error then closes it.
   CloseStoreFile(s, f);
+  Forget(s.openFiles, &f);
 }
 
 void ReadRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<uint8_t> buffer) {

@@ -33,15 +33,16 @@ class JrnlinfoBinaryTest : public ::testing::Test {
   }
 
   // Runs the program in the temporary directory. With interruptAfter set, standard
-  // input stays open and the program gets SIGINT once its output ends with that text.
+  // input stays open and the program gets the signal once its output ends with that text.
   BinaryOutcome Run(const std::vector<std::string>& args, const std::string& input,
-                    const std::string& interruptAfter = {}) {
+                    const std::string& interruptAfter = {}, int signalNumber = SIGINT) {
     BinaryRun run;
     run.program = program;
     run.args = args;
     run.directory = dir.path();
     run.input = input;
     run.signalAfter = interruptAfter;
+    run.signal = signalNumber;
     return RunBinary(run);
   }
 
@@ -70,6 +71,14 @@ TEST_F(JrnlinfoBinaryTest, CtrlCAtThePromptEndsWithStatus1) {
   const BinaryOutcome o = Run({}, "", Prompt);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.output, Opening + Prompt + "^C\n");
+}
+
+TEST_F(JrnlinfoBinaryTest, HangUpOrTerminationAtThePromptEndsAtOnceWithStatus0) {
+  for (int signalNumber : {SIGHUP, SIGTERM}) {
+    const BinaryOutcome o = Run({}, "", Prompt, signalNumber);
+    EXPECT_EQ(o.status, 0) << signalNumber;
+    EXPECT_EQ(o.output, Opening + Prompt) << signalNumber;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "platform/line_console.h"
+#include "platform/dos.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -163,6 +167,40 @@ TEST_F(LineConsoleTest, CtrlCDuringALineReadDropsTheLine) {
   });
   EXPECT_EQ(status, BreakExitStatus);
   EXPECT_EQ(backend.output, "^C\n");
+}
+
+TEST_F(LineConsoleTest, AHangUpRunsTheHooksAndEndsWithStatus0AtTheNextWait) {
+  std::string line;
+  uint8_t key = 0;
+  const std::vector<std::pair<const char*, std::function<void(LineConsole&)>>> waits = {
+      {"line read", [&](LineConsole& c) { LineReadLine(c, 10, line); }},
+      {"key read", [&](LineConsole& c) { LineReadKey(c, key); }},
+      {"delay", [&](LineConsole& c) { LineDelay(c, 50); }},
+  };
+  for (const bool duringTheRead : {true, false}) {
+    for (const auto& [what, wait] : waits) {
+      SCOPED_TRACE(std::string(what) + (duringTheRead ? ", during the read" : ", before it"));
+      if (duringTheRead && std::string(what) == "delay") continue;
+      TestLineBackend in;
+      if (duringTheRead) in.FeedHangUp(); else in.hangUpPending = true;
+      in.FeedLine("never");
+      Dos dos;
+      int closed = 0;
+      dos.hangUpHooks.push_back([&] { ++closed; });
+      LineConsole lc{&in, &clock};
+      lc.dos = &dos;
+      bool returned = false;
+      const int status = RunLineProgram(lc, [&] {
+        wait(lc);
+        returned = true;
+        return 3;
+      });
+      EXPECT_EQ(status, 0);
+      EXPECT_FALSE(returned);
+      EXPECT_EQ(closed, 1);
+      EXPECT_EQ(in.output, "");
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "store/store.h"
+#include "store/store_check.h"
 #include "tests/ledger/posting_test_fixture.h"
+#include "tests/support/watching_keyboard.h"
 
 namespace tf {
 namespace {
@@ -156,6 +158,27 @@ TEST(PostingFiles, AJournalThatCannotBeWrittenEndsWithTheErrorAndKeepsEarlierPos
   EXPECT_EQ(q.f.ReadControl().journalEntriesUsed, 1);
   EXPECT_EQ(q.f.ReadControl().lastTransactionNumber, 1);
   EXPECT_EQ(q.f.ReadJournal().size(), 1u);
+}
+
+// The write of the second account fails; Esc in the critical-error window ends the
+// program with the store closed, whether the disk recovers for the closing or not.
+TEST(PostingFiles, EscFromTheCriticalErrorWindowLeavesASoundStore) {
+  for (int faultTimes : {1, 1000}) {
+    SCOPED_TRACE(faultTimes);
+    PostingLedger p;
+    InstallCriticalErrorHandler(p.f.ledger.con);
+    WatchingKeyboard keys(p.f.t.dos, p.f.t.keyboard);
+    p.f.t.dos.keyboard = &keys;
+    p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "LEDGER.TFD", 2,
+                         DosResult{CriticalWriteFault + 19, CriticalWriteFault}, faultTimes);
+    EXPECT_EQ(p.Run(std::string(SimpleRent) + "y{ESC}"), 0);
+    EXPECT_EQ(p.f.t.keyboard.Remaining(), 0u);
+    ASSERT_FALSE(keys.seen.empty());
+    EXPECT_EQ(RowBytes(keys.seen.back(), 9).substr(16, 46), "There is a disk error on drive C.     Code: 10");
+    EXPECT_FALSE(p.f.ledger.files.index.file.handle.isOpen());
+    EXPECT_FALSE(p.f.ledger.files.ledger.handle.isOpen());
+    EXPECT_EQ(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD"), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // TFD from its first screen to the main menu: settings file, title, data drive,
 // verification and the processing date.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ledger/data_files.h"
 #include "ledger/ledger.h"
 #include "tests/support/ledger/ledger_fixture.h"
+#include "tests/support/watching_keyboard.h"
 
 namespace tf {
 namespace {
@@ -61,6 +64,22 @@ TEST_F(TfdStartUp, DriveWithoutDataFilesIsReportedAndTheProgramEnds) {
     EXPECT_EQ(g.t.speaker.tones.back().frequency, 456);
     EXPECT_FALSE(HostFileExists(d + "/TRANJRNL.TFD"));
   }
+}
+
+TEST_F(TfdStartUp, ADataDriveWhoseFolderIsGoneShowsTheCriticalErrorWindow) {
+  LedgerFixture g;
+  const std::string d = g.t.MapDrive('D');
+  ASSERT_EQ(::rmdir(d.c_str()), 0);
+  WatchingKeyboard keys(g.t.dos, g.t.keyboard);
+  g.t.dos.keyboard = &keys;
+  keys.Before(3, [&] { ::mkdir(d.c_str(), 0755); });  // the window's key: the disk is back
+  g.t.Keys(" d{ENTER}{ENTER}");
+  EXPECT_EQ(RunToEnd(g.t.dos, [&] { RunTfd(g.t.dos); }), 0);
+  ASSERT_EQ(keys.seen.size(), 4u);
+  EXPECT_EQ(RowBytes(keys.seen[3], 9).substr(16, 45), "There is a disk error on drive D.     Code: 2");
+  EXPECT_EQ(RowBytes(keys.seen[3], 10).substr(16, 45), "No disk is in the drive, or the door is open.");
+  EXPECT_EQ(g.t.RowText(7), ScreenLine({{9, "DATA FILES NOT FOUND ON DRIVE D"}}));
+  EXPECT_EQ(g.t.RowText(9), ScreenLine({{9, "If you have not run the TFDSTART program to create them,"}}));
 }
 
 TEST_F(TfdStartUp, DriveLetterRules) {

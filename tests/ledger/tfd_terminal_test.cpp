@@ -18,6 +18,10 @@ std::string TfdCommand() {
   return ShellQuote(std::string(dir ? dir : "build/bin") + "/tfd");
 }
 
+// The program, then a prompt of the shell's kind; the status is the program's.
+const std::string Prompt = "PROMPT$";
+std::string TfdThenPrompt() { return TfdCommand() + "; s=$?; printf '" + Prompt + " '; (exit $s)"; }
+
 std::vector<std::string> PaneLines(TmuxSession& tmux) {
   std::vector<std::string> lines;
   std::string text = tmux.Capture(), line;
@@ -35,12 +39,22 @@ std::vector<std::string> PaneLines(TmuxSession& tmux) {
 
 std::string Trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
+// The pane's first rows once the program has ended: what it left, then the prompt
+// where its cursor stood.
+void ExpectLeftInTheTerminal(TmuxSession& tmux, const std::vector<std::string>& rows) {
+  ASSERT_TRUE(tmux.WaitForText(Prompt));
+  const auto pane = PaneLines(tmux);
+  ASSERT_GE(pane.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Trimmed(pane[i]), rows[i]) << "row " << i + 1;
+  EXPECT_FALSE(tmux.AlternateScreenOn());
+}
+
 class TfdTerminal : public ::testing::Test {
  protected:
   LedgerFixture f;
   TmuxSession tmux;
   void StartTfd() {
-    ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}, {"DOS_CLOCK", "1989-07-20T09:30:00"}},
+    ASSERT_TRUE(tmux.Start(TfdThenPrompt(), {{"DOS_SOUND", "off"}, {"DOS_CLOCK", "1989-07-20T09:30:00"}},
                            f.t.driveC.path()));
     ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));
   }
@@ -86,7 +100,10 @@ TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
-  EXPECT_FALSE(tmux.AlternateScreenOn());
+  // The farewell on rows 5 and 7 from column 9; three line ends put the cursor on row 10.
+  const std::string indent(8, ' ');
+  ExpectLeftInTheTerminal(tmux, {"", "", "", "", indent + "Thank you for using the Tallyfold program.", "",
+                                 indent + "Don't forget to back up your data files!", "", "", Prompt});
 }
 
 TEST_F(TfdTerminal, ALocaleWithoutUtf8GetsAsciiRules) {
@@ -102,7 +119,7 @@ TEST_F(TfdTerminal, ALocaleWithoutUtf8GetsAsciiRules) {
 
 TEST_F(TfdTerminal, DriveWithoutDataFilesEndsWithTheAdvice) {
   TempDir empty;
-  ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}}, empty.path()));
+  ASSERT_TRUE(tmux.Start(TfdThenPrompt(), {{"DOS_SOUND", "off"}}, empty.path()));
   ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));
   tmux.SendText(" ");
   ASSERT_TRUE(tmux.WaitForText("On which drive"));
@@ -111,6 +128,14 @@ TEST_F(TfdTerminal, DriveWithoutDataFilesEndsWithTheAdvice) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  // The advice on rows 7 and 9-11 under the drive question with its answer; two line
+  // ends after it put the cursor on row 13.
+  const std::string indent(8, ' ');
+  ExpectLeftInTheTerminal(tmux, {"", "", "", "", indent + "On which drive do you keep your data files?  C", "",
+                                 indent + "DATA FILES NOT FOUND ON DRIVE C", "",
+                                 indent + "If you have not run the TFDSTART program to create them,",
+                                 indent + "do so before running the TFD program.  If you have created",
+                                 indent + "them, select the right disk.", "", Prompt});
 }
 
 // CPU time (user + system) of a process in clock ticks, from /proc.

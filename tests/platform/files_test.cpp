@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "tests/support/test_dos.h"
 
 namespace tf {
@@ -238,6 +240,26 @@ TEST_F(FilesTest, MissingDriveRootIsNotReadyAndRetriedWhileTheHandlerAsks) {
   EXPECT_EQ(calls.size(), 1u);
   DosClose(t.dos, h);
   EXPECT_TRUE(HostFileExists(d + "/LEDGER.TFD"));
+}
+
+// Host errors a real disk cannot be made to give in a test: those DOS met as critical
+// errors reach the handler with its code, the rest are plain codes.
+TEST(HostErrorTest, CriticalErrorsAndPlainCodes) {
+  struct Case {
+    int err;
+    bool writing;
+    int code, critical;
+  } cases[] = {
+      {EROFS, true, 19, CriticalWriteProtect}, {EIO, true, 29, CriticalWriteFault},
+      {EIO, false, 30, CriticalReadFault},     {ENXIO, false, 21, CriticalNotReady},
+      {ENOMEDIUM, true, 21, CriticalNotReady}, {ENOSPC, true, DosDiskWriteError, -1},
+      {EACCES, true, DosAccessDenied, -1},     {ENOENT, false, DosFileNotFound, -1},
+  };
+  for (const Case& c : cases) {
+    const DosResult r = DosResultFromErrno(c.err, c.writing);
+    EXPECT_EQ(r.code, c.code) << c.err;
+    EXPECT_EQ(r.critical, c.critical) << c.err;
+  }
 }
 
 TEST(DriveMapTest, FromTheEnvironment) {

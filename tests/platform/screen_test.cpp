@@ -169,5 +169,24 @@ TEST(ScreenTest, RowsReadBackAsBytesAndUtf8) {
   EXPECT_EQ(all.substr(all.find('\n') + 1), std::string(24, '\n'));
 }
 
+// What a terminal keeps at the end: rows above the cursor, and on the cursor row the
+// text left of it, so the prompt takes the cursor's place.
+TEST(ScreenTest, TextToTheCursorEndsWhereThePromptGoes) {
+  Screen s;
+  GotoXY(s, 3, 1);
+  WriteText(s, "\xC9\xCD Top");
+  GotoXY(s, 1, 3);
+  WriteText(s, "Error 5 ");
+  GotoXY(s, 1, 4);
+  WriteText(s, "below");
+  struct Case { int column, row; bool utf8; std::string text; };
+  for (const Case& c : {Case{9, 3, true, "  ╔═ Top\n\nError 5\n"}, Case{1, 3, true, "  ╔═ Top\n\n"},
+                        Case{4, 3, false, "  += Top\n\nErr\n"}, Case{1, 1, true, ""}}) {
+    s.cursorColumn = c.column;
+    s.cursorRow = c.row;
+    EXPECT_EQ(ScreenTextToCursor(s, c.utf8), c.text) << c.column << "," << c.row;
+  }
+}
+
 }  // namespace
 }  // namespace tf

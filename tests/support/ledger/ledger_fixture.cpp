@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ledger/data_files.h"
+#include "store/store_check.h"
 
 namespace tf {
 
@@ -167,6 +170,23 @@ void LedgerFixture::DeleteIndexKey(const std::string& number) {
   DeleteKey(store, index_, ref, number);
   EXPECT_TRUE(store.storeOK);
   CloseFiles();
+}
+
+std::vector<std::string> LedgerFixture::BooksProblems() {
+  std::vector<std::string> problems = CheckKeyedStore(t.dos, "C:LEDGER.TFD", "C:INDEX.TFD");
+  if (!problems.empty()) return problems;  // reading a damaged store would end the test
+  const ControlRecord control = ReadControl();
+  const size_t lines = ReadJournal().size();
+  if (lines != size_t(control.journalEntriesUsed)) {
+    problems.push_back("the journal holds " + std::to_string(lines) + " lines, SCR.TFD counts " +
+                       std::to_string(control.journalEntriesUsed));
+  }
+  double debits = 0, credits = 0;
+  for (const AccountRecord& a : AllAccounts()) (a.debitCredit == "D" ? debits : credits) += a.yearToDateBalance.value();
+  if (std::abs(debits - credits) > 0.005) {
+    problems.push_back("debits " + std::to_string(debits) + " against credits " + std::to_string(credits));
+  }
+  return problems;
 }
 
 }  // namespace tf

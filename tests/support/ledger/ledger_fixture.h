@@ -34,6 +34,10 @@ struct LedgerFixture {
   void WriteJournal(const std::vector<JournalRecord>& lines);
   std::vector<JournalRecord> ReadJournal();
   void DeleteIndexKey(const std::string& number);         // as a damaged index would be
+  // What is wrong with the books on the drive, one line each; empty when they are sound:
+  // the store checker passes, the journal holds as many lines as SCR.TFD counts, and
+  // the debit-side balances equal the credit-side ones.
+  std::vector<std::string> BooksProblems();
 
  private:
   void OpenFiles();

@@ -1,0 +1,59 @@
+// The chart of accounts: every account with its normal side, service program and
+// funding source under the class titles, then the account counts.
+#include "reports/account_scan.h"
+#include "reports/printer_output.h"
+#include "reports/report_header.h"
+
+namespace tf {
+
+namespace {
+
+void PrintHeader(Reports& r, const ReportHeader& h) {
+  std::vector<std::string> lines = {h.line1, h.line2, "",
+                                    "ACCT #  TITLE                           Dr/Cr     Service     Funding",
+                                    "                                                  Program      Source"};
+  if (r.page.pageNumber >= 1) lines.push_back("");  // from page 2 on
+  PrintPageHeader(r, lines);
+}
+
+// The side in column 42 (D) or 44 (C), the program digit in 54, the fund in 66-67.
+std::string ChartLine(const AccountRecord& a) {
+  return PadRight(a.accountNumber + "  " + a.title, ' ', 41) + (a.debitCredit == "D" ? "D  " : "  C") +
+         std::string(9, ' ') + ProgramDigit(a) + std::string(11, ' ') + FundCode(a);
+}
+
+void PrintChartLine(Reports& r, char& currentClass, const AccountRecord& a) {
+  if (ClassDigit(a) != currentClass) {
+    PrintLine(r, "", 1);
+    PrintLine(r, AccountClassName(AccountClassOf(a.accountNumber)), 2);
+    currentClass = ClassDigit(a);
+  }
+  PrintLine(r, ChartLine(a), 1);
+}
+
+std::string CountsLine(const ControlRecord& c) {
+  return "Maximum number of accounts: " + FixedText(c.maxAccounts, 5, 0) + "   Number used: " +
+         FixedText(c.accountsUsed, 5, 0) + "   Number left: " + FixedText(c.maxAccounts - c.accountsUsed, 5, 0);
+}
+
+}  // namespace
+
+void PrintChartOfAccounts(Reports& r) {
+  Ledger& l = r.ledger;
+  ShowPrintingMessage(r, "Printing Chart of Accounts");
+  const ReportHeader header = BuildReportHeader(r, ReportKind::ChartOfAccounts);
+  StartReport(r, [&r, &header] { PrintHeader(r, header); });
+  char currentClass = '0';
+  bool stopped = false;
+  AccountRecord a;
+  for (bool found = FirstAccountFrom(l, "", a); found && !(stopped = CheckStop(r, false)); found = NextAccount(l, a))
+    PrintChartLine(r, currentClass, a);
+  if (!stopped) {
+    PrintLine(r, "", 1);
+    PrintLine(r, CountsLine(l.control), 1);
+  }
+  EjectPage(r);
+  r.pageHeader = nullptr;
+}
+
+}  // namespace tf

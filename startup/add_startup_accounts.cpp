@@ -1,0 +1,31 @@
+// Menu entry 5: opening accounts added one form after another.
+#include "ledger/account_screen.h"
+#include "startup/tfdstart.h"
+
+namespace tf {
+
+void AddStartupAccounts(Ledger& l) {
+  Console& c = l.con;
+  OpenLedgerFiles(l);
+  ShowStartupScreen(l, StartupAddAccountsScreen);
+  bool saved = false;
+  bool another = RoomForAnotherAccount(l, false);
+  while (another) {
+    StartNewAccount(l);
+    if (EditStartupAccount(l, 1) && StoreNewAccount(l)) {
+      WriteAt(c, "SAVED", 9, 23);
+      saved = l.clearingBalanceStale = true;
+    } else {
+      WriteAt(c, "NOT SAVED", 9, 23);
+    }
+    WriteAt(c, "Do you wish to enter another ledger account? (Y/N)", 9, 24);
+    uint8_t answer = 0;
+    AskYesNo(c, answer, 60, 24);
+    another = answer != 0 && RoomForAnotherAccount(l, true);
+    ClearLineFrom(c, 9, 24);
+    ClearLineFrom(c, 9, 23);
+  }
+  EndOpeningChartChange(l, saved);
+}
+
+}  // namespace tf

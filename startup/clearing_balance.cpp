@@ -1,0 +1,57 @@
+// The clearing account keeps the opening ledger in balance: its balance is whatever
+// the other accounts' debit side exceeds their credit side by.
+#include "ledger/account_screen.h"
+#include "ledger/book_change.h"
+#include "ledger/data_files.h"
+#include "startup/tfdstart.h"
+
+namespace tf {
+
+void RecomputeClearingBalance(Ledger& l) {
+  WriteAt(l.con, "PROCESSING -- PLEASE WAIT", 22, 23);
+  RecordFile& ledger = l.files.ledger;
+  Real6 debitSum, creditSum;
+  AccountBytes bytes{};
+  // In file order, free records skipped: every stored account once, whatever the index holds.
+  for (int32_t n = 1; n < FileRecordCount(ledger); ++n) {
+    ReadRecord(l.store, ledger, n, bytes);
+    const AccountRecord a = DecodeAccountRecord(bytes);
+    if (a.recordStatus != 0 || a.accountNumber == ClearingAccountNumber) continue;
+    if (a.debitCredit == "D") debitSum += a.yearToDateBalance;
+    else creditSum += a.yearToDateBalance;
+  }
+  l.accountKey = ClearingAccountNumber;
+  int32_t ref = 0;
+  FindKey(l.store, l.files.index, ref, l.accountKey);
+  if (!l.store.storeOK) {
+    ShowError(l.con, "FATAL ERROR -- CAN'T FIND CLEARING ACCOUNT");
+    return;
+  }
+  l.accountRecordNumber = ref;
+  ReadAccount(l);
+  l.account.yearToDateBalance = debitSum - creditSum;
+  WriteAccount(l);
+}
+
+void EndOpeningChartChange(Ledger& l, bool changed) {
+  if (changed) {
+    BookChange change(l);  // the clearing balance and SCR.TFD together
+    RecomputeClearingBalance(l);
+    WriteControlRecord(l);
+    change.Commit();
+  }
+  l.clearingBalanceStale = false;
+  CloseLedgerFiles(l);
+  l.con.fieldStep = 1;
+}
+
+void InstallOpeningChartHangUpHook(Ledger& l) {
+  l.con.dos.hangUpHooks.push_back([&l] {
+    if (!l.clearingBalanceStale || !l.files.accountFilesOpen) return;
+    l.clearingBalanceStale = false;
+    RecomputeClearingBalance(l);
+    l.controlUnsaved = true;  // the ledger's hook writes it and closes the files
+  });
+}
+
+}  // namespace tf

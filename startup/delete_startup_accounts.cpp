@@ -1,0 +1,33 @@
+// Menu entry 7: opening accounts deleted, whatever their balances.
+#include "ledger/account_screen.h"
+#include "startup/tfdstart.h"
+
+namespace tf {
+
+void DeleteStartupAccounts(Ledger& l) {
+  Console& c = l.con;
+  OpenLedgerFiles(l);
+  bool deleted = false;
+  uint8_t another = 1;
+  while (another != 0 && ChooseAccountToDelete(l)) {
+    ReadAccount(l);
+    ShowStartupScreen(l, StartupDeleteAccountsScreen);
+    ShowAccount(l);
+    WriteAt(c, "Is this the ledger account you wish to delete? (Y/N)", 9, 24);
+    uint8_t answer = 0;
+    AskYesNo(c, answer, 62, 24);
+    if (answer == 0) {
+      WriteAt(c, "NOT DELETED", 9, 23);
+    } else if (RemoveAccount(l)) {
+      deleted = l.clearingBalanceStale = true;
+      WriteAt(c, "DELETED", 9, 23);
+    }
+    WriteAt(c, "Do you wish to delete another ledger account?  (Y/N)", 9, 24);
+    AskYesNo(c, another, 62, 24);
+  }
+  ClearLineFrom(c, 1, 23);
+  ClearLineFrom(c, 1, 24);
+  EndOpeningChartChange(l, deleted);
+}
+
+}  // namespace tf

@@ -1,0 +1,17 @@
+// Menu entry 10: the system control listing of the record SCR.TFD holds.
+#include "ledger/data_files.h"
+#include "reports/reports.h"
+#include "startup/tfdstart.h"
+
+namespace tf {
+
+void PrintControlInformation(Ledger& l) {
+  OpenControlFile(l);
+  ReadControlRecord(l);
+  Reports r(l);
+  PrintSystemControl(r);
+  CloseControlFile(l);
+  l.con.fieldStep = 1;
+}
+
+}  // namespace tf
