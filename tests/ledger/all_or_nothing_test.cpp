@@ -20,6 +20,7 @@
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 #include "ledger/posting.h"
+#include "ledger/system_control.h"
 #include "startup/tfdstart.h"
 #include "platform/line_console.h"
 #include "store/store_check.h"
@@ -153,6 +154,12 @@ const std::vector<Operation>& Operations() {
        },
        {},
        false},
+      {"ChangingThePrinterCodesOfTheSystemControl", BalancedLedger,
+       [](LedgerFixture& f) {
+         f.t.Keys("2{ENTER}{ENTER}{F2}27{ENTER}0{ENTER}15{ENTER}0{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER} {ESC}");
+         RunToEnd(f.t.dos, [&] { MaintainSystemControl(f.ledger); });
+       },
+       {}},
       {"TfdstartCreatingALedger", RemoveDataFiles,
        [](LedgerFixture& f) {
          f.t.Keys(std::string(" {ENTER}01011989{ENTER}07011989{ENTER}07311989{ENTER}12311989{ENTER} "));
