@@ -33,6 +33,27 @@ void RecomputeClearingBalance(Ledger& l) {
   WriteAccount(l);
 }
 
+Real6 ClearingShare(const AccountRecord& a) {
+  return a.debitCredit == "D" ? a.yearToDateBalance : -a.yearToDateBalance;
+}
+
+int32_t FindClearingRecord(Ledger& l) {
+  std::string key = ClearingAccountNumber;
+  int32_t ref = 0;
+  FindKey(l.store, l.files.index, ref, key);
+  if (!l.store.storeOK) return 0;  // the end of the entry says so
+  return ref;
+}
+
+void MoveClearingBalance(Ledger& l, int32_t clearingRecord, Real6 by) {
+  if (clearingRecord == 0 || by == Real6(0.0)) return;
+  AccountBytes bytes{};
+  ReadRecord(l.store, l.files.ledger, clearingRecord, bytes);
+  AccountRecord clearing = DecodeAccountRecord(bytes);
+  clearing.yearToDateBalance += by;
+  WriteRecord(l.store, l.files.ledger, clearingRecord, EncodeAccountRecord(clearing));
+}
+
 void EndOpeningChartChange(Ledger& l, bool changed) {
   if (changed) {
     BookChange change(l);  // the clearing balance and SCR.TFD together

@@ -68,6 +68,15 @@ bool EditStartupAccount(Ledger& l, int16_t firstField);
 // balances on the debit side minus those on the credit side, so that the opening
 // ledger is in balance.
 void RecomputeClearingBalance(Ledger& l);
+// What one account brings to the clearing balance.
+Real6 ClearingShare(const AccountRecord& a);
+// The clearing account's record, looked up once as an entry starts (0 when it is
+// missing), so that a save can move its balance without moving the index position.
+int32_t FindClearingRecord(Ledger& l);
+// Inside the change that saves an account: the clearing balance moved by what the save
+// changed, so that the ledger on disk stays in balance after every save, whatever
+// stops the program before the entry ends and recomputes it.
+void MoveClearingBalance(Ledger& l, int32_t clearingRecord, Real6 by);
 // The end of entries 5-7: when something was stored, the clearing balance recomputed
 // and the ControlRecord written; then the files closed.
 void EndOpeningChartChange(Ledger& l, bool changed);

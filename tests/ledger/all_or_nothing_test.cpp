@@ -95,6 +95,13 @@ int RunAccountsOn(LedgerFixture& f, AccountMode mode, std::string_view keys) {
   return RunToEnd(f.t.dos, [&] { MaintainAccounts(f.ledger, mode); });
 }
 
+// TFDSTART's entry 5 on the balanced ledger: petty cash of 700.00, which the clearing
+// account must balance.
+void AddOpeningPettyCash(LedgerFixture& f) {
+  f.t.Keys("100200{ENTER}Petty cash{ENTER}{ENTER}700{ENTER}yn");
+  RunToEnd(f.t.dos, [&] { AddStartupAccounts(f.ledger); });
+}
+
 void RemoveDataFiles(LedgerFixture& f) {
   for (const char* name : {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD"}) std::filesystem::remove(f.File(name));
 }
@@ -158,6 +165,18 @@ const std::vector<Operation>& Operations() {
        [](LedgerFixture& f) {
          f.t.Keys("2{ENTER}{ENTER}{F2}27{ENTER}0{ENTER}15{ENTER}0{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}{ENTER} {ESC}");
          RunToEnd(f.t.dos, [&] { MaintainSystemControl(f.ledger); });
+       },
+       {}},
+      {"TfdstartAddingAnOpeningAccount", BalancedLedger, AddOpeningPettyCash, {}},
+      {"TfdstartDeletingAnOpeningAccount",
+       [](LedgerFixture& f) {
+         BalancedLedger(f);
+         AddOpeningPettyCash(f);
+         f.t.Restart();  // that run of TFDSTART ended: its emptied rollback file is gone
+       },
+       [](LedgerFixture& f) {
+         f.t.Keys("100200{ENTER}yn");
+         RunToEnd(f.t.dos, [&] { DeleteStartupAccounts(f.ledger); });
        },
        {}},
       {"TfdstartCreatingALedger", RemoveDataFiles,
