@@ -162,10 +162,12 @@ TEST(PostingFiles, AJournalThatCannotBeWrittenEndsWithTheErrorAndKeepsEarlierPos
 
 // The write of the second account fails; Esc in the critical-error window ends the
 // program with the store closed, whether the disk recovers for the closing or not.
-TEST(PostingFiles, EscFromTheCriticalErrorWindowLeavesASoundStore) {
+TEST(PostingFiles, EscFromTheCriticalErrorWindowLeavesASoundStoreAndNoHalfPosting) {
   for (int faultTimes : {1, 1000}) {
     SCOPED_TRACE(faultTimes);
     PostingLedger p;
+    std::vector<std::string> before;
+    for (const char* name : {"LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD", "SCR.TFD"}) before.push_back(ReadHostFile(p.f.File(name)));
     InstallCriticalErrorHandler(p.f.ledger.con);
     WatchingKeyboard keys(p.f.t.dos, p.f.t.keyboard);
     p.f.t.dos.keyboard = &keys;
@@ -178,6 +180,11 @@ TEST(PostingFiles, EscFromTheCriticalErrorWindowLeavesASoundStore) {
     EXPECT_FALSE(p.f.ledger.files.index.file.handle.isOpen());
     EXPECT_FALSE(p.f.ledger.files.ledger.handle.isOpen());
     EXPECT_EQ(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD"), std::vector<std::string>{});
+    if (faultTimes == 1) {  // the disk took the writes again: the half posting is undone whole
+      std::vector<std::string> after;
+      for (const char* name : {"LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD", "SCR.TFD"}) after.push_back(ReadHostFile(p.f.File(name)));
+      EXPECT_EQ(after, before);
+    }
   }
 }
 
