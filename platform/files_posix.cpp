@@ -318,10 +318,17 @@ DosResult PosixFileSystem::DiskFree(char driveLetter, uint64_t& bytes) {
   char letter = driveLetter == 0 ? drives_.defaultDrive : driveLetter;
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return Code(DosInvalidDrive);
+  struct statvfs vfs {};
+  // The drive's own folder answers for the whole drive, so a posting's free-space check
+  // resolves no path; a folder that is gone is reported as resolving it would.
+  if (auto mapped = drives_.roots.find(letter);
+      mapped != drives_.roots.end() && ::statvfs(mapped->second.c_str(), &vfs) == 0) {
+    bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return {};
+  }
   std::string dir;
   DosResult r = Resolve(std::string(1, letter) + ":", dir);
   if (!r.ok()) return r;
-  struct statvfs vfs {};
   if (::statvfs(dir.c_str(), &vfs) != 0) return DosResultFromErrno(errno, false);
   bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   return {};
