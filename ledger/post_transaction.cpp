@@ -1,10 +1,12 @@
 // Posting a balanced transaction: every line onto its account, then the journal lines
 // and the counters of the ControlRecord.
 #include <algorithm>
+#include <vector>
 
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
+#include "platform/rollback.h"
 
 namespace tf {
 
@@ -45,6 +47,26 @@ JournalBytes JournalHead(const Ledger& l, const TransactionEntry& e) {
   r.transactionNumber = e.transactionNumber;
   r.memo = ContinuationMemo;
   return EncodeJournalRecord(r);
+}
+
+// The account records, journal lines and control record the posting will write, kept
+// in the rollback file in one write of it rather than one for each.
+void KeepPostingAhead(Ledger& l, const TransactionEntry& e, int needed) {
+  RollbackFileSystem* rollback = l.con.dos.rollback;
+  if (!rollback || !rollback->Active()) return;
+  LedgerFiles& f = l.files;
+  std::vector<KeptRegion> regions;
+  for (int n = 1; n <= EntryLineCount; ++n) {
+    const EntryLine& line = Line(e, n);
+    if (line.accountNumber.empty()) continue;
+    int32_t recordNumber = 0;
+    FindKey(l.store, f.index, recordNumber, line.accountNumber);
+    if (!l.store.storeOK) return;  // the line's own lookup says so
+    regions.push_back({&f.ledger.handle, uint64_t(recordNumber) * f.ledger.recordLength, f.ledger.recordLength});
+  }
+  regions.push_back({&f.journal, uint64_t(f.journalPosition) * JournalRecordSize, uint64_t(needed) * JournalRecordSize});
+  regions.push_back({&f.controlFile, 0, ControlRecordSize});
+  rollback->KeepAhead(regions);
 }
 
 }  // namespace
@@ -90,6 +112,7 @@ void PostTransaction(Ledger& l, TransactionEntry& e) {
   WriteAt(l.con, "Posting . . . ", 9, 23);
   // The account records, the journal lines and the counters in SCR.TFD: all or none.
   BookChange change(l);
+  KeepPostingAhead(l, e, needed);
   const JournalBytes head = JournalHead(l, e);
   const std::string none;
   if (simple) {

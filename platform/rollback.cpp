@@ -341,6 +341,18 @@ DosResult RollbackFileSystem::RecordOverwrite(FileHandle& h, uint64_t offset, ui
   return {};
 }
 
+void RollbackFileSystem::KeepAhead(std::span<const KeptRegion> regions) {
+  if (depth_ == 0) return;
+  std::string records;
+  for (const KeptRegion& k : regions) {
+    if (!RecordOverwrite(*k.handle, k.offset, k.length, records).ok()) {
+      failed_ = true;
+      return;
+    }
+  }
+  Record(records);  // sets failed_ itself
+}
+
 void RollbackFileSystem::Changed(FileHandle& h) {
   auto t = touched_.find(h.hostPath);
   if (t != touched_.end()) t->second.unflushed = h;

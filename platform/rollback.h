@@ -27,6 +27,12 @@ namespace tf {
 // Not a DOS name, so no program of the suite can open or create it by its own names.
 constexpr const char* RollbackFileName = ".tfd-rollback";
 
+// A region a change is about to overwrite or extend.
+struct KeptRegion {
+  FileHandle* handle;
+  uint64_t offset, length;
+};
+
 class RollbackFileSystem : public FileSystem {
  public:
   explicit RollbackFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -43,6 +49,9 @@ class RollbackFileSystem : public FileSystem {
   // file stays behind for the next start.
   DosResult Abandon();
   bool Active() const { return depth_ > 0; }
+  // Keeps the regions in the rollback file ahead of their writes, in one write of it, so
+  // that those writes add nothing to it. A failure fails the change at its next write.
+  void KeepAhead(std::span<const KeptRegion> regions);
 
   DosResult Resolve(std::string_view name, std::string& hostPath) override { return inner_.Resolve(name, hostPath); }
   DosResult Open(std::string_view name, OpenMode mode, FileHandle& h) override { return inner_.Open(name, mode, h); }

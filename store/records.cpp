@@ -1,6 +1,7 @@
 #include "store/records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -11,27 +12,33 @@ namespace {
 constexpr int FractionBits = 39;
 constexpr uint64_t FractionLimit = uint64_t(1) << FractionBits;
 
+// The six-byte form straight from the double's own fields: its 52 fraction bits rounded
+// to nearest (ties to even) at 39, its exponent rebiased.
 std::array<uint8_t, 6> EncodeReal6(double v) {
   std::array<uint8_t, 6> b{};
-  if (v == 0.0 || std::isnan(v)) return b;
-  const bool negative = std::signbit(v);
-  double magnitude = std::fabs(v);
-  int exponent = 0;
-  double m = std::frexp(magnitude, &exponent);  // magnitude = m * 2^exponent, 0.5 <= m < 1
-  int biased = exponent + 128;
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const bool negative = (bits >> 63) != 0;
+  const int ieeeExponent = int((bits >> 52) & 0x7ff);
+  const uint64_t ieeeFraction = bits & ((uint64_t(1) << 52) - 1);
+  if (ieeeExponent == 0x7ff && ieeeFraction != 0) return b;  // NaN
+  if (ieeeExponent == 0) return b;                            // zero, or far below the smallest six-byte real
+  int biased = ieeeExponent - 1023 + 129;
   uint64_t fraction = 0;
-  if (std::isinf(magnitude)) {
+  if (ieeeExponent == 0x7ff) {
     biased = 256;
   } else {
-    double scaled = std::nearbyint((2.0 * m - 1.0) * double(FractionLimit));
-    fraction = uint64_t(scaled);
+    constexpr int Dropped = 52 - FractionBits;
+    constexpr uint64_t Half = uint64_t(1) << (Dropped - 1);
+    fraction = ieeeFraction >> Dropped;
+    const uint64_t rest = ieeeFraction & ((uint64_t(1) << Dropped) - 1);
+    if (rest > Half || (rest == Half && (fraction & 1) != 0)) ++fraction;
     if (fraction >= FractionLimit) {
       fraction = 0;
       ++biased;
     }
   }
-  if (biased < 1) return b;  // below the smallest six-byte real: zero
-  if (biased > 255) {        // beyond the largest: the largest of that sign
+  if (biased < 1) return b;
+  if (biased > 255) {
     biased = 255;
     fraction = FractionLimit - 1;
   }
@@ -46,8 +53,10 @@ double DecodeReal6(std::span<const uint8_t> b) {
   uint64_t fraction = 0;
   for (int i = 0; i < 5; ++i) fraction |= uint64_t(b[1 + i]) << (8 * i);
   fraction &= FractionLimit - 1;
-  double v = std::ldexp(1.0 + double(fraction) / double(FractionLimit), int(b[0]) - 129);
-  return (b[5] & 0x80) ? -v : v;
+  // Exponents 1-255 less 129 lie well inside the double's normal range.
+  const uint64_t bits = (uint64_t(b[5] & 0x80) << 56) | (uint64_t(int(b[0]) - 129 + 1023) << 52) |
+                        (fraction << (52 - FractionBits));
+  return std::bit_cast<double>(bits);
 }
 
 }  // namespace
