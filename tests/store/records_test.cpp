@@ -48,6 +48,24 @@ TEST(Real6, ValuesRoundToFortySignificantBitsAndSurviveTheDisk) {
   EXPECT_EQ(Real6::FromBytes(sum.ToBytes()).value(), sum.value());
 }
 
+TEST(Real6, HalfwayValuesRoundToEvenAndTheLimitsHold) {
+  struct Case {
+    double value;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {1.0 + std::ldexp(1.0, -40), {0x81, 0, 0, 0, 0, 0}},              // halfway: to the even 1
+      {1.0 + 3 * std::ldexp(1.0, -40), {0x81, 2, 0, 0, 0, 0}},          // halfway: to the even 1 + 2^-38
+      {2.0 - std::ldexp(1.0, -41), {0x82, 0, 0, 0, 0, 0}},              // rounds up into the next exponent
+      {-1e39, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},                    // beyond the largest: the largest
+      {1e-40, {0, 0, 0, 0, 0, 0}},                                      // below the smallest: zero
+  };
+  for (const Case& c : cases) {
+    const auto bytes = Real6(c.value).ToBytes();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), c.bytes) << c.value;
+  }
+}
+
 TEST(CountedText, CutToCapacityAndTailIgnoredOnRead) {
   AccountRecord a;
   a.title = std::string(28, 'T');
