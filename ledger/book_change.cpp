@@ -41,6 +41,18 @@ void BookChange::Undo() {
   ForgetStoreFiles(l_.store);
 }
 
+void KeepAhead(Ledger& l, std::span<const KeptRegion> regions) {
+  if (RollbackFileSystem* rollback = l.con.dos.rollback) rollback->KeepAhead(regions);
+}
+
+KeptRegion RecordRegion(RecordFile& f, int32_t recordNumber) {
+  return {&f.handle, uint64_t(recordNumber) * f.recordLength, f.recordLength};
+}
+
+KeptRegion AllRecordsRegion(RecordFile& f) { return {&f.handle, 0, uint64_t(f.recordCount) * f.recordLength}; }
+
+KeptRegion ControlRecordRegion(Ledger& l) { return {&l.files.controlFile, 0, ControlRecordSize}; }
+
 void SaveControlRecord(Ledger& l) {
   BookChange change(l);
   WriteControlRecord(l);

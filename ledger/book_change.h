@@ -12,9 +12,11 @@
 // Changes should not wait for a key between the two: the user's answers come first. (The
 // year-end close does, at its journal-full dialogue: a hang-up there undoes it whole.)
 #pragma once
+#include <span>
 #include <string_view>
 
 #include "ledger/ledger.h"
+#include "platform/rollback.h"
 
 namespace tf {
 
@@ -40,6 +42,14 @@ class BookChange {
   Ledger& l_;
   bool open_ = false;
 };
+
+// Keeps regions that the change under way is about to write in the rollback file, in one
+// write of it rather than one for each of their writes (nothing outside a change).
+void KeepAhead(Ledger& l, std::span<const KeptRegion> regions);
+// Record n of an open store file; every record the file holds now; SCR.TFD's record.
+KeptRegion RecordRegion(RecordFile& f, int32_t recordNumber);
+KeptRegion AllRecordsRegion(RecordFile& f);
+KeptRegion ControlRecordRegion(Ledger& l);
 
 // The ControlRecord to the open SCR.TFD, as a change of its own (a torn record would
 // cost the ledger its counters and dates).

@@ -62,6 +62,8 @@ void ShowBackUpWarning(Console& c, int row) {
 void ApplyPeriodClose(Ledger& l, const CalendarDate& nextPeriodBegins, const CalendarDate& nextPeriodEnds) {
   // The new dates and every zeroed period balance: all or none.
   BookChange change(l);
+  const KeptRegion everyAccount[] = {AllRecordsRegion(l.files.ledger), ControlRecordRegion(l)};
+  KeepAhead(l, everyAccount);
   l.control.periodStart = nextPeriodBegins;
   l.control.periodEnd = nextPeriodEnds;
   l.control.lastProcessingDate = nextPeriodBegins;

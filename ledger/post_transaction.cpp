@@ -6,7 +6,6 @@
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
-#include "platform/rollback.h"
 
 namespace tf {
 
@@ -50,10 +49,8 @@ JournalBytes JournalHead(const Ledger& l, const TransactionEntry& e) {
 }
 
 // The account records, journal lines and control record the posting will write, kept
-// in the rollback file in one write of it rather than one for each.
+// ahead in one write of the rollback file.
 void KeepPostingAhead(Ledger& l, const TransactionEntry& e, int needed) {
-  RollbackFileSystem* rollback = l.con.dos.rollback;
-  if (!rollback || !rollback->Active()) return;
   LedgerFiles& f = l.files;
   std::vector<KeptRegion> regions;
   for (int n = 1; n <= EntryLineCount; ++n) {
@@ -62,11 +59,11 @@ void KeepPostingAhead(Ledger& l, const TransactionEntry& e, int needed) {
     int32_t recordNumber = 0;
     FindKey(l.store, f.index, recordNumber, line.accountNumber);
     if (!l.store.storeOK) return;  // the line's own lookup says so
-    regions.push_back({&f.ledger.handle, uint64_t(recordNumber) * f.ledger.recordLength, f.ledger.recordLength});
+    regions.push_back(RecordRegion(f.ledger, recordNumber));
   }
   regions.push_back({&f.journal, uint64_t(f.journalPosition) * JournalRecordSize, uint64_t(needed) * JournalRecordSize});
-  regions.push_back({&f.controlFile, 0, ControlRecordSize});
-  rollback->KeepAhead(regions);
+  regions.push_back(ControlRecordRegion(l));
+  KeepAhead(l, regions);
 }
 
 }  // namespace

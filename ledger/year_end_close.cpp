@@ -59,6 +59,9 @@ bool AppendClosingLines(Ledger& l, ClosePrinter& printer, const std::vector<Jour
 }
 
 void WriteClosedAccounts(Ledger& l, const YearEndClosing& y) {
+  // Kept ahead whole, with SCR.TFD that follows, rather than one account at a time.
+  const KeptRegion closed[] = {AllRecordsRegion(l.files.ledger), ControlRecordRegion(l)};
+  KeepAhead(l, closed);
   for (const ClosingAccount& a : y.accounts)
     if (a.changed) WriteRecord(l.store, l.files.ledger, a.recordNumber, a.stored);
 }
