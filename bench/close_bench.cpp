@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/account_floor.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 #include "reports/year_end_printing.h"
@@ -39,25 +40,6 @@ struct ClosingLedger {
   }
   TestDos t;
 };
-
-// One read and one write of every account record, in key order, files opened and closed.
-double TimeReadAndWriteEveryAccount(Dos& dos) {
-  LedgerSession session(dos);
-  Ledger& l = session.ledger;
-  const auto start = Clock::now();
-  OpenAccountFiles(l);
-  ResetKeyPosition(l.files.index);
-  int32_t recordNumber = 0;
-  std::string key;
-  AccountBytes bytes{};
-  for (NextKey(l.store, l.files.index, recordNumber, key); l.store.storeOK;
-       NextKey(l.store, l.files.index, recordNumber, key)) {
-    ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
-    WriteRecord(l.store, l.files.ledger, recordNumber, bytes);
-  }
-  CloseAccountFiles(l);
-  return Seconds(start);
-}
 
 // The whole of main-menu choice 4: no journal printed first, the new dates, the last
 // chance taken, and the clearing declined after the journal printout. The exit status
@@ -99,7 +81,8 @@ void BM_YearEndCloseOf32000Accounts(benchmark::State& state) {
     state.PauseTiming();
     c.Restore();
     state.ResumeTiming();
-    floor += TimeReadAndWriteEveryAccount(c.t.dos);
+    LedgerSession session(c.t.dos);
+    floor += TimeEveryAccountInKeyOrder(session.ledger, true);  // one read and one write of each
   }
   state.counters["ratio"] = run / floor;
   state.counters["target_ratio"] = 5;

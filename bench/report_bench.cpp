@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/account_floor.h"
 #include "ledger/data_files.h"
 #include "reports/reports.h"
 #include "tests/support/test_dos.h"
@@ -16,23 +17,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// Every account record in key order through the store, files opened and closed.
-double TimeReadingEveryAccount(Ledger& l) {
-  const auto start = Clock::now();
-  OpenAccountFiles(l);
-  ResetKeyPosition(l.files.index);
-  int32_t recordNumber = 0;
-  std::string key;
-  AccountBytes bytes{};
-  for (NextKey(l.store, l.files.index, recordNumber, key); l.store.storeOK;
-       NextKey(l.store, l.files.index, recordNumber, key)) {
-    ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
-    benchmark::DoNotOptimize(bytes);
-  }
-  CloseAccountFiles(l);
-  return Seconds(start);
-}
 
 double TimeReports(Ledger& l, void (*print)(Reports&)) {
   Reports r(l);
@@ -61,7 +45,7 @@ void MeasureAgainstReading(benchmark::State& state, uint32_t seed, void (*print)
   double run = 0, floor = 0;
   for (auto _ : state) {
     run += TimeReports(p.session.ledger, print);
-    floor += TimeReadingEveryAccount(p.session.ledger);
+    floor += TimeEveryAccountInKeyOrder(p.session.ledger, false);
   }
   state.counters["ratio"] = run / floor;
   state.counters["target_ratio"] = target;
