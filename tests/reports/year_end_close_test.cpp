@@ -513,12 +513,15 @@ TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
   EXPECT_EQ(after.ledger, before.ledger);
   EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
 
-  ExampleLedger q;  // SCR.TFD, written last: never reported as a finished close
+  ExampleLedger q;  // SCR.TFD, written last: never reported as a finished close, and undone whole
+  const YearEndLedger::Files unclosed = q.Snapshot();
   const std::string control = q.f.t.FileBytes("SCR.TFD");
   q.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 1, DosResult{DosAccessDenied});
   EXPECT_EQ(q.Run(WholeClose), DosAccessDenied);
   EXPECT_EQ(q.f.t.RowText(24), "Runtime error 5: I/O error on C:SCR.TFD");
   EXPECT_EQ(q.f.t.FileBytes("SCR.TFD"), control);
+  EXPECT_EQ(q.Snapshot().ledger, unclosed.ledger);  // the closed accounts are put back
+  EXPECT_EQ(q.Snapshot().journal, unclosed.journal);  // and the closing lines taken out
   EXPECT_EQ(q.f.t.printer.data.find("TRANSACTION JOURNAL"), std::string::npos);  // nothing printed after it
   EXPECT_FALSE(q.f.ledger.files.accountFilesOpen);
   EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
