@@ -1,6 +1,7 @@
 // Posting a balanced transaction: every line onto its account, then the journal lines
 // and the counters of the ControlRecord.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "ledger/book_change.h"
@@ -48,19 +49,27 @@ JournalBytes JournalHead(const Ledger& l, const TransactionEntry& e) {
   return EncodeJournalRecord(r);
 }
 
-// The account records, journal lines and control record the posting will write, kept
-// ahead in one write of the rollback file.
-void KeepPostingAhead(Ledger& l, const TransactionEntry& e, int needed) {
-  LedgerFiles& f = l.files;
-  std::vector<KeptRegion> regions;
+// The record of each used line's account (by line number), looked up once for both the
+// regions kept ahead and the posting itself.
+using LineRecords = std::array<int32_t, EntryLineCount + 1>;
+LineRecords FindLineRecords(Ledger& l, const TransactionEntry& e) {
+  LineRecords records{};
   for (int n = 1; n <= EntryLineCount; ++n) {
     const EntryLine& line = Line(e, n);
     if (line.accountNumber.empty()) continue;
-    int32_t recordNumber = 0;
-    FindKey(l.store, f.index, recordNumber, line.accountNumber);
-    if (!l.store.storeOK) return;  // the line's own lookup says so
-    regions.push_back(RecordRegion(f.ledger, recordNumber));
+    FindKey(l.store, l.files.index, records[n], line.accountNumber);
+    if (!l.store.storeOK) AccountNotFoundFatal(l, line.accountNumber);
   }
+  return records;
+}
+
+// The account records, journal lines and control record the posting will write, kept
+// ahead in one write of the rollback file.
+void KeepPostingAhead(Ledger& l, const TransactionEntry& e, const LineRecords& records, int needed) {
+  LedgerFiles& f = l.files;
+  std::vector<KeptRegion> regions;
+  for (int n = 1; n <= EntryLineCount; ++n)
+    if (!Line(e, n).accountNumber.empty()) regions.push_back(RecordRegion(f.ledger, records[n]));
   regions.push_back({&f.journal, uint64_t(f.journalPosition) * JournalRecordSize, uint64_t(needed) * JournalRecordSize});
   regions.push_back(ControlRecordRegion(l));
   KeepAhead(l, regions);
@@ -68,7 +77,7 @@ void KeepPostingAhead(Ledger& l, const TransactionEntry& e, int needed) {
 
 }  // namespace
 
-void PostLine(Ledger& l, TransactionEntry& e, int n) {
+void PostLine(Ledger& l, TransactionEntry& e, int n, int32_t recordNumber) {
   EntryLine& line = Line(e, n);
   AccountRecord& a = line.account;
   const bool ownSide = (a.debitCredit == "D" && IsDebitLine(n)) || (a.debitCredit == "C" && !IsDebitLine(n));
@@ -79,9 +88,6 @@ void PostLine(Ledger& l, TransactionEntry& e, int n) {
     a.periodBalance -= line.amount;
     a.yearToDateBalance -= line.amount;
   }
-  int32_t recordNumber = 0;
-  FindKey(l.store, l.files.index, recordNumber, line.accountNumber);
-  if (!l.store.storeOK) AccountNotFoundFatal(l, line.accountNumber);
   // The record goes back as it was read but for its balances.
   PutReal6(line.stored, AccountYearToDateAt, a.yearToDateBalance);
   PutReal6(line.stored, AccountPeriodBalanceAt, a.periodBalance);
@@ -109,20 +115,21 @@ void PostTransaction(Ledger& l, TransactionEntry& e) {
   WriteAt(l.con, "Posting . . . ", 9, 23);
   // The account records, the journal lines and the counters in SCR.TFD: all or none.
   BookChange change(l);
-  KeepPostingAhead(l, e, needed);
+  const LineRecords records = FindLineRecords(l, e);
+  KeepPostingAhead(l, e, records, needed);
   const JournalBytes head = JournalHead(l, e);
   const std::string none;
   if (simple) {
     const int credit = LinesPerColumn + 1;
-    PostLine(l, e, 1);
-    PostLine(l, e, credit);
+    PostLine(l, e, 1, records[1]);
+    PostLine(l, e, credit, records[credit]);
     AppendJournalLine(l, e, head, Line(e, 1).accountNumber, Line(e, credit).accountNumber, Line(e, 1).amount, true);
   } else {
     int written = 0;
     for (int n = 1; n <= EntryLineCount; ++n) {
       const EntryLine& line = Line(e, n);
       if (line.accountNumber.empty()) continue;
-      PostLine(l, e, n);
+      PostLine(l, e, n, records[n]);
       const bool debit = IsDebitLine(n);
       AppendJournalLine(l, e, head, debit ? line.accountNumber : none, debit ? none : line.accountNumber, line.amount,
                         ++written == needed);

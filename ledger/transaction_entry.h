@@ -81,6 +81,7 @@ void FillDebitFromCredits(Ledger& l, TransactionEntry& e);
 void FillCreditFromDebits(Ledger& l, TransactionEntry& e);
 
 void PostTransaction(Ledger& l, TransactionEntry& e);
-void PostLine(Ledger& l, TransactionEntry& e, int n);
+// Line n onto its account, stored as record `recordNumber`.
+void PostLine(Ledger& l, TransactionEntry& e, int n, int32_t recordNumber);
 
 }  // namespace tf
