@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 #include "tools/export_books.h"
 #include "tools/tool_machine.h"
@@ -80,9 +81,6 @@ int main(int argc, char** argv) {
   } else {
     tf::ExportJournalCsv(books, out);
   }
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-    std::perror("tfdexport: standard output");
-    return 1;
-  }
-  return 0;
+  tf::WriteAll(stdout, out);
+  return tf::EndWithOutput(0, "tfdexport");
 }

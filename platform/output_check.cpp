@@ -1,0 +1,41 @@
+#include "platform/output_check.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tf {
+bool WriteAll(std::FILE* out, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+namespace {
+
+// After an earlier failed flush the stream keeps only its error flag; errno still holds
+// the reason unless something else has run since, so only a write's own reasons count.
+int EarlierWriteReason() {
+  switch (errno) {
+    case ENOSPC: case EPIPE: case EIO: case EDQUOT: case EFBIG: case EBADF: case ENXIO: return errno;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool CloseOutput(std::FILE* out, std::string_view program, std::string_view what) {
+  const bool hadError = std::ferror(out) != 0;
+  int reason = hadError ? EarlierWriteReason() : 0;
+  errno = 0;
+  if (std::fflush(out) != 0 && reason == 0) reason = errno;
+  const bool flushed = !hadError && reason == 0;
+  if (std::fclose(out) != 0 && reason == 0) reason = errno;
+  if (flushed && reason == 0) return true;
+  std::fprintf(stderr, "%.*s: %.*s: %s\n", int(program.size()), program.data(), int(what.size()), what.data(),
+               reason != 0 ? std::strerror(reason) : "write error");
+  return false;
+}
+
+int EndWithOutput(int status, std::string_view program) {
+  return CloseOutput(stdout, program, "standard output") ? status : OutputFailedStatus;
+}
+
+}  // namespace tf
