@@ -138,8 +138,10 @@ void ExpectHledgerAgrees(TestDos& t, const std::string& expectedTotal = "0") {
   // for them: it is zero).
   const Ran declared = h.Command("accounts --declared");
   std::set<std::string> declaredNumbers;
-  for (size_t at = 0, end; (end = declared.out.find('\n', at)) != std::string::npos; at = end + 1)
-    declaredNumbers.insert(declared.out.substr(declared.out.find(':', at) + 1, 6));
+  for (size_t at = 0, end; (end = declared.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const size_t colon = declared.out.find(':', at);
+    if (colon < end) declaredNumbers.insert(declared.out.substr(colon + 1, 6));  // not the classes themselves
+  }
   std::set<std::string> numbers;
   for (const AccountRecord& a : books.accounts) numbers.insert(a.accountNumber);
   EXPECT_EQ(declaredNumbers, numbers);
@@ -169,7 +171,9 @@ void ExpectHledgerAgrees(TestDos& t, const std::string& expectedTotal = "0") {
     printed += print.out[at] >= '0' && print.out[at] <= '9';
     if (print.out.find('\n', at) == std::string::npos) break;
   }
-  EXPECT_EQ(printed, TransactionsOf(books.journal) + 1);
+  // The opening, and the current period's activity that the journal does not hold.
+  const bool periodOpening = exported.out.find(" Activity of the current period before the journal\n") != std::string::npos;
+  EXPECT_EQ(printed, TransactionsOf(books.journal) + 1 + periodOpening);
 }
 
 TEST(ExportText, FileTextsBecomeSafeUtf8) {
@@ -264,6 +268,45 @@ TEST(TfdexportJournal, TitlesAndMemosWithJournalSyntaxStillReadRight) {
     EXPECT_EQ(balances.at(name), balance) << name;
   }
   EXPECT_NE(exported.out.find("\n1989-07-15 (1) Rent, July [0m \xc2\xa3" "100\n"), std::string::npos) << exported.out;
+}
+
+// Revenue 500001 took 1,000.00 this year, 300.00 of it in July, and the journal holds
+// 100.00 of July's: 700.00 belongs before July, 200.00 at July's start. Its yearly
+// budget of 4,000.00 does not divide into twelve months of whole cents.
+TEST(TfdexportJournal, WhatTheJournalDoesNotHoldIsDatedInItsPeriodAndTheBudgetsAddUpToTheYear) {
+  LedgerFixture f;
+  f.AddAccount(AccountRecord{0, "100001", "Cash", "D", 1000.0, 300.0, 0.0, 0.0});
+  f.AddAccount(AccountRecord{0, "500001", "Gifts", "C", 1000.0, 300.0, 4000.0, 333.33});
+  f.WriteJournal({JournalRecord{{1989, 7, 10}, 1, "100001", "500001", 100.0, "Gift"}});
+  ControlRecord c = JulyControlRecord();
+  c.journalEntriesUsed = 1;
+  c.lastTransactionNumber = 1;
+  f.WriteControl(c);
+  ExpectHledgerAgrees(f.t);
+
+  TempDir scratch;
+  const Ran exported = Export(scratch, "--journal", f.t.driveC.path());
+  WriteHostFile(scratch.File("books.journal"), exported.out);
+  const Hledger h(scratch, scratch.File("books.journal"));
+  auto gifts = [&](const std::string& args) {
+    const Ran r = h.Command("balance revenues:500001 -O csv " + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto rows = CsvRows(r.out);
+    return rows.size() > 1 && rows[1].size() == 2 ? rows[1][1] : "none: " + r.out;
+  };
+  EXPECT_EQ(gifts("-e 1989-07-01"), "-700.00");                 // the earlier periods
+  EXPECT_EQ(gifts("-b 1989-07-01 -e 1989-08-01"), "-300.00");   // the current period, as tfd's column
+  EXPECT_EQ(gifts("-b 1989-07-01 -e 1989-07-10"), "-200.00");   // before the journal's line
+  EXPECT_EQ(gifts(""), "-1000.00");
+
+  const Ran budget = h.Command("balance --budget -b 1989-01-01 -e 1990-01-01 revenues -O csv");
+  ASSERT_EQ(budget.status, 0) << budget.err;
+  const Ran months = h.Command("print --forecast=1989-01-01..1990-01-01 tag:generated-transaction -O csv");
+  std::map<std::string, std::string> monthly;
+  for (const auto& row : CsvRows(months.out))
+    if (row.size() >= 9 && row[7] == "revenues:500001 Gifts") monthly[row[1]] = row[8];
+  ASSERT_EQ(monthly.size(), 12u) << months.out;
+  for (const auto& [date, amount] : monthly) EXPECT_EQ(amount, date == "1989-12-01" ? "-333.37" : "-333.33") << date;
 }
 
 TEST(TfdexportJournal, BooksOutOfBalanceShowTheDifferenceInTheTotal) {
