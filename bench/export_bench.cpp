@@ -5,9 +5,11 @@
 // transfer), measured in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,54 @@ void BM_ExportFullSizeLedger(benchmark::State& state) {
   state.counters["csv_journal_ratio"] = (lines.read + lines.write) / floor;
 }
 BENCHMARK(BM_ExportFullSizeLedger)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// hledger's statements on the export of a full-size ledger, against its plain balance of
+// the same file in the same run: the account types declared once, on the classes, keep
+// the statements from growing with the square of the accounts.
+// The processor time the command took (its own and its children's), which other work on
+// the machine changes less than the time on the clock.
+double TimeCommand(const std::string& command) {
+  auto used = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double before = used();
+  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return -1;
+  return used() - before;
+}
+
+void BM_HledgerStatementsOnTheExport(benchmark::State& state) {
+  if (std::system("command -v hledger >/dev/null 2>&1") != 0) {
+    state.SkipWithError("hledger is not installed");
+    return;
+  }
+  TempDir dir;
+  {
+    ToolMachine writer(dir.path(), DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
+    WriteLargeLedger(writer.dos, 32000, 32000, 21);
+  }
+  ToolMachine t(dir.path(), DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
+  Books books;
+  std::string out;
+  if (!ReadBooks(t.dos, books).empty() || !ExportJournal(books, out).empty()) std::abort();
+  const std::string file = dir.File("books.journal");
+  WriteHostFile(file, out);
+  double balance = 0, incomeStatement = 0, balanceSheet = 0;
+  for (auto _ : state) {
+    balance += TimeCommand("hledger -f '" + file + "' balance");
+    incomeStatement += TimeCommand("hledger -f '" + file + "' incomestatement");
+    balanceSheet += TimeCommand("hledger -f '" + file + "' balancesheet");
+  }
+  if (balance <= 0 || incomeStatement <= 0 || balanceSheet <= 0) {
+    state.SkipWithError("an hledger command failed");
+    return;
+  }
+  state.counters["balance_cpu_s"] = balance / double(state.iterations());
+  state.counters["incomestatement_ratio"] = incomeStatement / balance;  // target: 2
+  state.counters["balancesheet_ratio"] = balanceSheet / balance;        // target: 2
+}
+BENCHMARK(BM_HledgerStatementsOnTheExport)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace tf
