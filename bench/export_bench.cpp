@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -139,17 +140,21 @@ void BM_HledgerStatementsOnTheExport(benchmark::State& state) {
   if (!ReadBooks(t.dos, books).empty() || !ExportJournal(books, out).empty()) std::abort();
   const std::string file = dir.File("books.journal");
   WriteHostFile(file, out);
-  double balance = 0, incomeStatement = 0, balanceSheet = 0;
+  // Each command's best of three rounds, taken in turn: a busy machine slows a run of
+  // hledger by up to four times, never speeds one up.
+  double balance = 1e9, incomeStatement = 1e9, balanceSheet = 1e9;
   for (auto _ : state) {
-    balance += TimeCommand("hledger -f '" + file + "' balance");
-    incomeStatement += TimeCommand("hledger -f '" + file + "' incomestatement");
-    balanceSheet += TimeCommand("hledger -f '" + file + "' balancesheet");
+    for (int round = 0; round < 3; ++round) {
+      balance = std::min(balance, TimeCommand("hledger -f '" + file + "' balance"));
+      incomeStatement = std::min(incomeStatement, TimeCommand("hledger -f '" + file + "' incomestatement"));
+      balanceSheet = std::min(balanceSheet, TimeCommand("hledger -f '" + file + "' balancesheet"));
+    }
   }
   if (balance <= 0 || incomeStatement <= 0 || balanceSheet <= 0) {
     state.SkipWithError("an hledger command failed");
     return;
   }
-  state.counters["balance_cpu_s"] = balance / double(state.iterations());
+  state.counters["balance_cpu_s"] = balance;
   state.counters["incomestatement_ratio"] = incomeStatement / balance;  // target: 2
   state.counters["balancesheet_ratio"] = balanceSheet / balance;        // target: 2
 }
