@@ -103,6 +103,12 @@ void ShowHeading(OpenList& run) {
 
 void PageIfFull(OpenList& run) {
   if (run.lineCounter <= LinesPerPage) return;
+  if (!run.pages && run.lineCounter != NothingShownYet) {
+    // No new page: the count only has to stay clear of a fresh page's, where a
+    // connection's line start is shown again.
+    run.lineCounter = LinesAfterHeading + 1;
+    return;
+  }
   if (run.lineCounter != NothingShownYet) {
     LineWrite(run.console, "Press any key to continue...");
     uint8_t key = 0;

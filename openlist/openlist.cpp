@@ -49,9 +49,16 @@ void ShowSummary(OpenList& run) {
   LineWrite(run.console, line + ".\n");
 }
 
+// Why the station has no connection number, and what to set.
+std::string NoNetworkAdvice(const NetWareShell& shell) {
+  if (!shell.IpxAnswers()) return "NETWARE_SERVER is not set: set it to the server file (see openlist(1))";
+  return "the server file " + shell.ServerFile() + " has no station line (station N, 1-100)";
+}
+
 }  // namespace
 
-int RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console, NetWareShell& shell) {
+OpenlistOutcome RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console, NetWareShell& shell,
+                            bool pages) {
   bool usageShown = false;
   for (const std::string& argument : arguments) {
     if (!AsksForUsage(argument)) continue;
@@ -59,14 +66,17 @@ int RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console,
     LineWrite(console, "    Usage: OPENLIST [/?]\n");
     usageShown = true;
   }
-  if (usageShown) return 0;
+  OpenlistOutcome outcome;
+  if (usageShown) return outcome;
 
   OpenList run{console, shell};
+  run.pages = pages;
   run.station = shell.GetConnectionNumber();
   const bool recentEnough = ServerIsRecentEnough(shell);
   const bool privileged = HasConsolePrivileges(shell);
   if (run.station == 0) {
     LineWrite(console, "\aOPENLIST must be run on a Novell network.\n");
+    outcome.advice = NoNetworkAdvice(shell);
   } else if (!recentEnough) {
     LineWrite(console, "\aOPENLIST requires Advanced Netware V2.10 or greater.\n");
   } else if (!privileged) {
@@ -84,7 +94,7 @@ int RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console,
     ShowSummary(run);
   }
   shell.EndOfJob();
-  return 0;
+  return outcome;
 }
 
 }  // namespace tf

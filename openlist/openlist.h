@@ -24,10 +24,20 @@ struct OpenList {
   int connectionsInUse = 0;
   int filesOpen = 0;
   uint8_t lineCounter = NothingShownYet;  // 8 bits, as it was
+  // False when nobody reads the pages (output to a file or a pipe, no key script): the
+  // listing runs on under its one heading, with no prompt.
+  bool pages = true;
 };
 
-// The whole program; its exit status (it sets none of its own: 0).
-int RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console, NetWareShell& shell);
+// What a run leaves for main: its exit status (it sets none of its own: 0) and, after a
+// start message, a line for standard error that says what to do about it.
+struct OpenlistOutcome {
+  int status = 0;
+  std::string advice;
+};
+
+OpenlistOutcome RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console, NetWareShell& shell,
+                            bool pages = true);
 
 // Pages when the line counter is past the page: the prompt and a key, then the heading.
 void PageIfFull(OpenList& run);

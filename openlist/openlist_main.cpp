@@ -11,15 +11,18 @@ const tf::ProgramHelp Help{
     "openlist", "openlist [/?]",
     "Lists every connection of the default NetWare file server with its user and open files.",
     "/? or -? prints the program's own usage text. Needs console privileges on the\n"
-    "server. The output pauses every page for a key.\n"
+    "server. On a terminal, or with DOS_KEYS set, the output pauses every page for a\n"
+    "key; into a file or a pipe it is the whole listing under one heading.\n"
     "\n"
     "Environment:\n"
     "  NETWARE_SERVER=FILE  the emulated file server, described in FILE (see the\n"
     "                       manual page; an example is installed with the documents)\n"
-    "  DOS_KEYS=FILE        the keys for paging come from FILE\n"
+    "  DOS_KEYS=FILE        pages, with the keys for paging from FILE (set but empty:\n"
+    "                       from standard input)\n"
     "\n"
-    "Exit status: 0 after the listing or a start message; 2 when the server file is\n"
-    "missing or damaged.\n"};
+    "Exit status: 0 after the listing, a start message, a hang-up or the end of the\n"
+    "keys; 1 after Ctrl-C at the paging prompt; 2 when the server file is missing or\n"
+    "damaged, or the key script cannot be read.\n"};
 
 }  // namespace
 
@@ -43,5 +46,13 @@ int main(int argc, char** argv) {
   }
   tf::NetWareShell shell(tf::NetWareServerFileFromEnvironment());
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tf::RunLineProgram(console, [&] { return tf::RunOpenlist(args, console, shell); });
+  // Pages are for a person at the terminal, or for the keys a script gives.
+  const bool pages = backend.OutputIsTerminal() || keysPath != nullptr;
+  tf::OpenlistOutcome outcome;
+  const int status = tf::RunLineProgram(console, [&] {
+    outcome = tf::RunOpenlist(args, console, shell, pages);
+    return outcome.status;
+  });
+  if (!outcome.advice.empty()) std::fprintf(stderr, "openlist: %s\n", outcome.advice.c_str());
+  return status;
 }

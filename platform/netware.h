@@ -84,6 +84,7 @@ class NetWareShell {
   // Interrupt 2Fh, AX 7A00h: true when IPX answers (AL 255), that is when a shell is
   // loaded. Does not read the server file.
   bool IpxAnswers() const { return !serverFile_.empty(); }
+  const std::string& ServerFile() const { return serverFile_; }
   // DCh: this station's connection number; 0 when no shell is loaded.
   uint8_t GetConnectionNumber();
   // F0h, AL 00 / 01 / 02.

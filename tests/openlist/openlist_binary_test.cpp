@@ -1,7 +1,9 @@
 // The real program over the repository's example server file and files of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include "tests/support/binary_run.h"
 #include "tests/support/test_dos.h"
@@ -63,11 +65,64 @@ TEST_F(OpenlistBinaryTest, TheExampleServerInTheCAndUtf8Locales) {
   }
 }
 
-TEST_F(OpenlistBinaryTest, WithoutAServerFileThereIsNoNetwork) {
+TEST_F(OpenlistBinaryTest, WithoutAServerFileThereIsNoNetworkAndStandardErrorSaysWhatToSet) {
   run.environment = {{"NETWARE_SERVER", ""}};
-  const BinaryOutcome o = RunBinary(run);
+  BinaryOutcome o = RunBinary(run);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.output, "\aOPENLIST must be run on a Novell network.\n");
+  EXPECT_TRUE(o.errors.starts_with("openlist: NETWARE_SERVER is not set")) << o.errors;
+  EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
+
+  WriteHostFile(dir.File("nostation.txt"), "server FS1\nversion 3 11\nconsole yes\n");
+  run.environment = {{"NETWARE_SERVER", dir.File("nostation.txt")}};
+  o = RunBinary(run);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.output, "\aOPENLIST must be run on a Novell network.\n");
+  EXPECT_EQ(o.errors, "openlist: the server file " + dir.File("nostation.txt") +
+                          " has no station line (station N, 1-100)\n");
+}
+
+// The lines of a text, each without its line end; a last line without one is kept.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(OpenlistBinaryTest, IntoAPipeWithoutKeysTheWholeListingComesWithoutAPrompt) {
+  // No DOS_KEYS and standard output a pipe: nobody reads pages. Standard input is left
+  // open, so a prompt would wait and the run would fail on its time limit.
+  run.environment = {{"NETWARE_SERVER", LongServer()}, {"LC_ALL", "C"}};
+  run.signalAfter = "Press any key to continue...";
+  run.signal = SIGTERM;
+  const BinaryOutcome o = RunBinary(run);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, "");
+  std::vector<std::string> expected = {"", " Con  User              Files", " " + std::string(40, '-'),
+                                       "\xFE  3  " + std::string("Pat").append(13, ' ') + "  f1"};
+  for (int i = 2; i <= 25; ++i) expected.push_back(std::string(23, ' ') + " f" + std::to_string(i));
+  expected.push_back("1 Connection, 25 Files.");
+  EXPECT_EQ(Lines(o.output), expected);
+  EXPECT_TRUE(o.output.ends_with("\n"));
+}
+
+TEST_F(OpenlistBinaryTest, CtrlCAtThePromptEndsWithStatus1) {
+  run.environment = {{"NETWARE_SERVER", LongServer()}, {"DOS_KEYS", ""}};
+  run.signalAfter = "Press any key to continue...";
+  run.signal = SIGINT;
+  const BinaryOutcome o = RunBinary(run);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.output.ends_with("Press any key to continue...^C\n")) << o.output;
+}
+
+TEST_F(OpenlistBinaryTest, HelpNamesEveryExitStatus) {
+  run.args = {"--help"};
+  const BinaryOutcome o = RunBinary(run);
+  EXPECT_EQ(o.status, 0);
+  for (const char* words : {"Exit status: 0 after the listing", "1 after Ctrl-C", "2 when the server file"}) {
+    EXPECT_NE(o.output.find(words), std::string::npos) << words;
+  }
 }
 
 TEST_F(OpenlistBinaryTest, ADamagedServerFileIsNamedOnStandardError) {

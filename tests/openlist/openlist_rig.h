@@ -30,8 +30,14 @@ struct OpenlistRig {
   std::string ServerFile() const { return dir.File("server.txt"); }
 
   int Run(const std::vector<std::string>& arguments = {}) {
-    return RunLineProgram(console, [&] { return RunOpenlist(arguments, console, *shell); });
+    return RunLineProgram(console, [&] {
+      outcome = RunOpenlist(arguments, console, *shell, pages);
+      return outcome.status;
+    });
   }
+
+  bool pages = true;
+  OpenlistOutcome outcome;
 };
 
 }  // namespace tf

@@ -143,6 +143,52 @@ TEST(OpenlistTest, NoKeyOrAHangUpAtThePromptEndsAtOnce) {
   }
 }
 
+TEST(OpenlistTest, WithoutPagesTheWholeListingRunsOnUnderItsOneHeading) {
+  // 300 files, more lines than the 8-bit line counter counts, then 30 connections of
+  // one file each: no prompt, no key read, no connection line start shown again.
+  std::string server = Server("connection 3 1 PAT\n");
+  for (int i = 1; i <= 300; ++i) server += "open 3 F" + std::to_string(i) + ".DAT\n";
+  for (int c = 10; c < 40; ++c) server += "connection " + std::to_string(c) + " 1 U\nopen " + std::to_string(c) + " A\n";
+  OpenlistRig rig(server);
+  rig.pages = false;
+  rig.backend.FeedBytes("kkkkkkkkkkkkkkkkkkkk");
+  EXPECT_EQ(rig.Run(), 0);
+  const std::string start = "   3  Pat              ";
+  ASSERT_EQ(start.size(), Indent.size());
+  std::string expected = Heading + start + " " + FileName(1) + "\n";
+  for (int i = 2; i <= 300; ++i) expected += Indent + " " + FileName(i) + "\n";
+  for (int c = 10; c < 40; ++c) expected += "  " + std::to_string(c) + "  U                 a\n";
+  expected += "31 Connections, 330 Files.\n";
+  EXPECT_EQ(rig.backend.output, expected);
+  EXPECT_EQ(rig.backend.keyReads, 0);
+  EXPECT_EQ(rig.shell->JobsEnded(), 1);
+}
+
+TEST(OpenlistTest, NotOnANetworkSaysWhatToSet) {
+  struct Case {
+    std::optional<std::string> server;
+    std::vector<std::string> words;  // in the advice for standard error
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, {"NETWARE_SERVER"}},
+      {"server FS1\nversion 3 11\nconsole yes\n", {"server.txt", "station"}},
+  };
+  for (const Case& c : cases) {
+    OpenlistRig rig(c.server ? &*c.server : nullptr);
+    EXPECT_EQ(rig.Run(), 0);
+    EXPECT_EQ(rig.backend.output, NotOnNetwork);
+    for (const std::string& word : c.words) {
+      EXPECT_NE(rig.outcome.advice.find(word), std::string::npos) << rig.outcome.advice;
+    }
+  }
+  // The other start messages and a listing leave nothing to add.
+  for (const std::string& server : {std::string("server FS1\nversion 2 9\nstation 5\n"), Server("")}) {
+    OpenlistRig rig(server);
+    rig.Run();
+    EXPECT_EQ(rig.outcome.advice, "") << server;
+  }
+}
+
 TEST(OpenlistTest, AnOpenFilesRequestThatFailsEndsTheConnectionsList) {
   // Without a server name in the default slot the request counts as failed.
   OpenlistRig rig("version 3 11\nstation 5\nconsole yes\nconnection 2 1 ADMIN\nopen 2 A.TXT\n");
