@@ -25,6 +25,28 @@ bool ParseAdapterArgument(std::string_view text, int16_t& value) {
   return true;
 }
 
+bool ParseAdapterRange(std::span<const std::string> args, uint8_t& first, uint8_t& last) {
+  int16_t n1 = 0, n2 = 0;
+  if (args.size() != 2 || !ParseAdapterArgument(args[0], n1) || !ParseAdapterArgument(args[1], n2)) return false;
+  const auto isAdapter = [](int16_t n) { return n >= FirstAdapter && n <= LastAdapter; };
+  if (!isAdapter(n1) || !isAdapter(n2) || n1 > n2) return false;
+  first = uint8_t(n1);
+  last = uint8_t(n2);
+  return true;
+}
+
+bool ParseAnswerWindow(std::string_view text, int& milliseconds) {
+  if (text.empty() || text.size() > 5) return false;
+  int n = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    n = n * 10 + (ch - '0');
+  }
+  if (n < 1 || n > LongestAnswerWindowMs) return false;
+  milliseconds = n;
+  return true;
+}
+
 void WriteUsage(LineConsole& console) {
   static constexpr const char* lines[] = {
       "Usage is NBROSTER n1 n2",

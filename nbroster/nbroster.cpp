@@ -28,6 +28,12 @@ int MainSequence(NbrosterRun& run, std::span<const std::string> args) {
     LineWriteLn(run.console, "NETBIOS not installed");
     return 1;
   }
+  // Before the file is created, so that a mistyped command line leaves the last roster.
+  if (!ParseAdapterRange(args, run.first, run.last)) {
+    run.errorFlag = true;
+    WriteUsage(run.console);
+    return 1;
+  }
   if (!CreateOutputFile(run.dos, run.file)) {
     run.errorFlag = true;
     LineWriteLn(run.console, "Error creating NBROSTER.FIL");
@@ -37,18 +43,29 @@ int MainSequence(NbrosterRun& run, std::span<const std::string> args) {
     WriteOutputFile(run.dos, run.file, line + "\r\n");
   }
   AskLocalStatus(run);
-  int16_t n1 = 0, n2 = 0;
-  if (args.size() != 2 || !ParseAdapterArgument(args[0], n1) || !ParseAdapterArgument(args[1], n2) || n1 > n2) {
-    run.errorFlag = true;
-    WriteUsage(run.console);
-    return 1;
+  PollAdapters(run, run.first, run.last);
+  run.polled = true;
+  if (run.progress != nullptr) {
+    LineToColumnOne(*run.progress);
+    LineClearToEnd(*run.progress);
+    LineWrite(*run.progress, "Clear, ");
   }
-  PollAdapters(run, uint8_t(n1 & 0xFF), uint8_t(n2 & 0xFF));
-  LineToColumnOne(run.console);
-  LineClearToEnd(run.console);
-  LineWrite(run.console, "Clear, ");
   WaitForRequests(run);
   return 0;
+}
+
+// What the user can do about the way the run ended, for standard error.
+std::vector<std::string> Advice(const NbrosterRun& run) {
+  std::vector<std::string> advice;
+  if (run.netbios == nullptr) {
+    advice.push_back("NETBIOS_NETWORK is not set: set it to the adapters' network a.b.c (see nbroster(1))");
+  } else if (!run.file.createFault.empty()) {
+    advice.push_back("cannot create " + run.file.path + ": " + run.file.createFault);
+  } else if (run.polled && run.remoteAsked > 0 && run.remoteOnLine == 0) {
+    advice.push_back("no adapter of " + std::to_string(run.first) + "-" + std::to_string(run.last) + " answered within " +
+                     std::to_string(run.answerWindowMs) + " ms (NETBIOS_TIMEOUT_MS sets the wait)");
+  }
+  return advice;
 }
 
 // Puts back the local names read at the start; the return codes do not matter, a
@@ -62,17 +79,23 @@ void ReAddLocalNames(NbrosterRun& run) {
   }
 }
 
+void ShowProgress(NbrosterRun& run, std::string_view words) {
+  if (run.progress != nullptr) LineWrite(*run.progress, words);
+}
+
 void ExitProcedure(NbrosterRun& run) {
   run.ending = true;
   if (!run.errorFlag) {
-    LineWrite(run.console, "close, ");
+    ShowProgress(run, "close, ");
     CloseOutputFile(run.dos, run.file);
-    LineWrite(run.console, "fill... ");
+    ShowProgress(run, "fill... ");
     RosterWait(run, FillPauseMs);
     ReAddLocalNames(run);
   }
-  LineToColumnOne(run.console);
-  LineClearToEnd(run.console);
+  // The screen's last line; the Part's messages and the usage text went to the console.
+  LineConsole& screen = run.progress != nullptr ? *run.progress : run.console;
+  LineToColumnOne(screen);
+  LineClearToEnd(screen);
 }
 
 // No block may go while the adapter can still write into it.
@@ -95,20 +118,23 @@ bool NetbiosPresent(Netbios* netbios) {
   return netbios->Call(probe, {}) == NetbiosBadCommand;
 }
 
-int RunNbroster(std::span<const std::string> args, LineConsole& console, Dos& dos, Netbios* netbios,
-                std::string_view programPath) {
+NbrosterOutcome RunNbroster(std::span<const std::string> args, LineConsole& console, Dos& dos, Netbios* netbios,
+                            std::string_view programPath, const NbrosterOptions& options) {
   NbrosterRun run{console, dos, netbios};
   run.file.path = OutputFilePath(programPath);
-  int status = 0;
+  run.progress = console.backend->OutputIsTerminal() ? &console : options.progressElsewhere;
+  run.answerWindowMs = options.answerWindowMs;
+  NbrosterOutcome outcome;
   try {
-    status = MainSequence(run, args);
+    outcome.status = MainSequence(run, args);
   } catch (const ProgramEnd& end) {
-    status = end.code;
+    outcome.status = end.code;
   }
   ExitProcedure(run);
   if (run.netbios != nullptr) CancelPending(run);
   if (run.file.handle.isOpen()) CloseOutputFile(dos, run.file);  // a run cut short before its end
-  return status;
+  outcome.advice = Advice(run);
+  return outcome;
 }
 
 }  // namespace tf

@@ -19,6 +19,8 @@ namespace tf {
 constexpr size_t StatusAreaSize = 384;
 constexpr int FileAttempts = 21;
 constexpr int AnswerWindowMs = 75;  // an adapter silent this long after its request is off line
+constexpr int LongestAnswerWindowMs = 10000;
+constexpr int FirstAdapter = 1, LastAdapter = 254;  // 0 and 255 are no adapter's number
 constexpr int FlashMs = 10;
 constexpr int FillPauseMs = 50;
 
@@ -40,11 +42,32 @@ struct OutputFile {
   std::string path;
   FileHandle handle;
   uint64_t offset = 0;
+  std::string createFault;  // why the last attempt to create it failed
+};
+
+// What main sets beside the Part's command line.
+struct NbrosterOptions {
+  int answerWindowMs = AnswerWindowMs;  // NETBIOS_TIMEOUT_MS
+  // Where the progress (the flashing numbers, "Clear, close, fill...") goes when the
+  // console is not a terminal: null for nowhere, so that the output is the roster alone.
+  LineConsole* progressElsewhere = nullptr;
+};
+
+// The exit status, and the lines for standard error after the run that say what to do.
+struct NbrosterOutcome {
+  int status = 0;
+  std::vector<std::string> advice;
 };
 
 struct NbrosterRun {
   NbrosterRun(LineConsole& c, Dos& d, Netbios* n) : console(c), dos(d), netbios(n) {}
   LineConsole& console;
+  LineConsole* progress = nullptr;  // the console on a terminal; else see NbrosterOptions
+  int answerWindowMs = AnswerWindowMs;
+  uint8_t first = 0, last = 0;  // the range, once the command line is read
+  bool polled = false;          // every adapter of the range had its turn
+  int remoteAsked = 0;
+  int remoteOnLine = 0;
   Dos& dos;
   Netbios* netbios;  // null: not installed
   bool errorFlag = false;
@@ -59,9 +82,9 @@ struct NbrosterRun {
 };
 
 // Runs the program on its arguments (without the program name); the output file goes
-// beside programPath. Gives the exit status; a hang-up at a wait ends it with 0.
-int RunNbroster(std::span<const std::string> args, LineConsole& console, Dos& dos, Netbios* netbios,
-                std::string_view programPath);
+// beside programPath. A hang-up at a wait ends it with 0, Ctrl-C with 1.
+NbrosterOutcome RunNbroster(std::span<const std::string> args, LineConsole& console, Dos& dos, Netbios* netbios,
+                            std::string_view programPath, const NbrosterOptions& options = {});
 
 // Where the output file goes: the program's own path with its extension replaced, as
 // on DOS. An installed program (in a folder under /usr, /bin, /sbin or /opt, or one
@@ -75,6 +98,11 @@ std::string ProgramFullPath(const char* argv0);
 
 // A command-line number: decimal, an optional sign, trailing spaces ignored, 16-bit.
 bool ParseAdapterArgument(std::string_view text, int16_t& value);
+// Both numbers read, each an adapter's (FirstAdapter to LastAdapter), the first not
+// above the last.
+bool ParseAdapterRange(std::span<const std::string> args, uint8_t& first, uint8_t& last);
+// NETBIOS_TIMEOUT_MS: whole milliseconds, 1 to LongestAnswerWindowMs.
+bool ParseAnswerWindow(std::string_view text, int& milliseconds);
 void WriteUsage(LineConsole& console);
 std::string AdapterNumberText(uint8_t adapter);  // three digits, leading zeros
 

@@ -1,7 +1,9 @@
 // NBROSTER.FIL: where it goes, its first lines, and its operations with their retries.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "nbroster/nbroster.h"
@@ -17,6 +19,12 @@ bool IsSystemFolder(const std::filesystem::path& folder) {
     if (text == prefix || text.starts_with(prefix + "/")) return true;
   }
   return false;
+}
+
+std::string DosCodeText(int code) {
+  if (code == DosPathNotFound) return "path not found";
+  if (code == DosAccessDenied) return "access denied";
+  return "DOS error " + std::to_string(code);
 }
 
 }  // namespace
@@ -57,10 +65,15 @@ std::vector<std::string> FileHeaderLines(const DosDateTime& now) {
 
 bool CreateOutputFile(Dos& dos, OutputFile& file) {
   for (int attempt = 0; attempt < FileAttempts; ++attempt) {
-    if (DosCreate(dos, file.path, file.handle).ok()) {
+    errno = 0;
+    const DosResult r = DosCreate(dos, file.path, file.handle);
+    if (r.ok()) {
       file.offset = 0;
+      file.createFault.clear();
       return true;
     }
+    // The system's reason when it gave one, else the DOS code the refusal came as.
+    file.createFault = errno != 0 ? std::string(std::strerror(errno)) : DosCodeText(r.code);
   }
   return false;
 }

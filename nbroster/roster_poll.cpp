@@ -83,13 +83,15 @@ void WriteOnLineAdapter(NbrosterRun& run, const RemoteRequest& r) {
 }
 
 void FlashOffLineAdapter(NbrosterRun& run, uint8_t adapter) {
-  LineToColumnOne(run.console);
-  LineClearToEnd(run.console);
-  LineWrite(run.console, AdapterNumberText(adapter));
+  if (run.progress == nullptr) return;
+  LineConsole& progress = *run.progress;
+  LineToColumnOne(progress);
+  LineClearToEnd(progress);
+  LineWrite(progress, AdapterNumberText(adapter));
   // Nobody sees a flash that does not go to a terminal.
-  if (run.console.backend->OutputIsTerminal()) RosterWait(run, FlashMs);
-  LineToColumnOne(run.console);
-  LineClearToEnd(run.console);
+  if (progress.backend->OutputIsTerminal()) RosterWait(run, FlashMs);
+  LineToColumnOne(progress);
+  LineClearToEnd(progress);
 }
 
 RemoteRequest& AskAdapter(NbrosterRun& run, uint8_t adapter) {
@@ -100,7 +102,8 @@ RemoteRequest& AskAdapter(NbrosterRun& run, uint8_t adapter) {
   SetNcbBufferLength(r.ncb, StatusAreaSize);
   r.ncb.callName[15] = adapter;
   run.netbios->Call(r.ncb, r.area);
-  r.deadline = steady_clock::now() + std::chrono::milliseconds(AnswerWindowMs);
+  r.deadline = steady_clock::now() + std::chrono::milliseconds(run.answerWindowMs);
+  ++run.remoteAsked;
   return r;
 }
 
@@ -124,6 +127,7 @@ void PollAdapters(NbrosterRun& run, uint8_t first, uint8_t last) {
     RemoteRequest& r = *asked[next++];
     ServiceUntil(run, SteadyTime::max(), [&] { return r.judged; });
     if (r.onLine) {
+      ++run.remoteOnLine;
       WriteOnLineAdapter(run, r);
     } else {
       FlashOffLineAdapter(run, r.adapter);

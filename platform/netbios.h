@@ -120,14 +120,15 @@ constexpr size_t LocalNameTableSize = 18;  // as many as one status area holds
 // A name as the table holds it: up to 15 characters, padded with spaces, suffix 00.
 bool MakeStationName(std::string_view text, NetbiosName& name);
 
-struct NbtSettings {
-  std::array<uint8_t, 3> network{};  // a.b.c: adapter n is host a.b.c.n
-  LocalNameTable local;
-};
-
 // A remote status request no answer came to completes with NetbiosTimedOut this long
 // after it went out; on a LAN a reply takes well under a millisecond.
 constexpr int RemoteStatusTimeoutMs = 250;
+
+struct NbtSettings {
+  std::array<uint8_t, 3> network{};  // a.b.c: adapter n is host a.b.c.n
+  LocalNameTable local;
+  int remoteTimeoutMs = RemoteStatusTimeoutMs;  // longer for a program that waits longer
+};
 
 // Reads NETBIOS_NETWORK, NETBIOS_LOCAL and NETBIOS_NAME. Without NETBIOS_NETWORK
 // NETBIOS is not installed: installed is false and the result true. A setting that

@@ -157,10 +157,10 @@ uint8_t NbtNetbios::AdapterStatus(Ncb& ncb, std::span<uint8_t> area, bool wait) 
         sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     (void)sent;
     pending_.push_back({&ncb, area, adapter, to.sin_addr.s_addr, id,
-                        SteadyClock::now() + std::chrono::milliseconds(RemoteStatusTimeoutMs)});
+                        SteadyClock::now() + std::chrono::milliseconds(settings_.remoteTimeoutMs)});
     Complete(ncb, NetbiosPending);
     if (!wait) return NetbiosPending;
-    while (ncb.commandComplete == NetbiosPending) Service(RemoteStatusTimeoutMs);
+    while (ncb.commandComplete == NetbiosPending) Service(settings_.remoteTimeoutMs);
     return ncb.returnCode;
   }
   Complete(ncb, code);

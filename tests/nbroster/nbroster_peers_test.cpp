@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -36,7 +38,7 @@ class NbrosterBinaryTest : public ::testing::Test {
   // Runs the program, its output to a pipe or with onTerminal to a pseudo-terminal;
   // with hangUpAfter set it gets SIGTERM once its output holds that.
   Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-              const std::string& hangUpAfter = {}, bool onTerminal = false) {
+              const std::string& hangUpAfter = {}, bool onTerminal = false, int hangUpSignal = SIGTERM) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
     int terminal = -1;
@@ -48,7 +50,10 @@ class NbrosterBinaryTest : public ::testing::Test {
         dup2(out[1], STDOUT_FILENO);
       }
       dup2(err[1], STDERR_FILENO);
-      for (const char* name : {"NETBIOS_NETWORK", "NETBIOS_LOCAL", "NETBIOS_NAME", "DOS_CLOCK"}) unsetenv(name);
+      for (const char* name : {"NETBIOS_NETWORK", "NETBIOS_LOCAL", "NETBIOS_NAME", "NETBIOS_TIMEOUT_MS",
+                               "NBROSTER_PROGRESS", "DOS_CLOCK"}) {
+        unsetenv(name);
+      }
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -79,7 +84,7 @@ class NbrosterBinaryTest : public ::testing::Test {
         (i == 0 ? o.output : o.errors).append(buffer, size_t(got));
       }
       if (!hangUpAfter.empty() && !hungUp && o.output.find(hangUpAfter) != std::string::npos) {
-        kill(pid, SIGTERM);
+        kill(pid, hangUpSignal);
         hungUp = true;
       }
     }
@@ -106,10 +111,27 @@ std::map<std::string, std::string> Station(int network, int local, const std::st
 
 const std::string Header = "NBROSTER - NETBIOS adapter roster\r\n12/24/1990 09:30:00\r\n\r\n";
 
-std::string FileLine(int adapter, const std::string& name) {
+std::string AdapterPrefix(int adapter) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", adapter);
-  return "Adapter - " + std::string(number) + "  User - " + NetbiosNameBytes(name) + "\r\n";
+  return "Adapter - " + std::string(number) + "  User - ";
+}
+
+std::string FileLine(int adapter, const std::string& name) {
+  return AdapterPrefix(adapter) + NetbiosNameBytes(name) + "\r\n";
+}
+
+// The line on a console that is no terminal: the name's 15 bytes without the suffix
+// byte 0, and a line feed.
+std::string ScreenLine(int adapter, const std::string& name) {
+  return AdapterPrefix(adapter) + name + std::string(15 - name.size(), ' ') + "\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  return lines;
 }
 
 // nbtscan's script output: address, name, and the rest, one host a line.
@@ -145,15 +167,24 @@ TEST_F(NbrosterBinaryTest, ListsExactlyTheHostsNbtscanFindsEachWithItsFirstName)
   const Outcome o = Run({"1", "20"}, Station(71, 12, "HERE71"));
   EXPECT_EQ(o.status, 0) << o.errors;
   std::string expected = Header;
+  std::vector<std::string> piped;  // standard output is a pipe: the roster lines alone
   for (const auto& [host, name] : scanned) {
     if (host > 12) break;
     expected += FileLine(host, name);
+    piped.push_back(ScreenLine(host, name));
   }
   expected += FileLine(12, "HERE71");
+  piped.push_back(ScreenLine(12, "HERE71"));
   for (const auto& [host, name] : scanned) {
-    if (host > 12) expected += FileLine(host, name);
+    if (host > 12) {
+      expected += FileLine(host, name);
+      piped.push_back(ScreenLine(host, name));
+    }
   }
   EXPECT_EQ(File(), expected);
+  EXPECT_EQ(Lines(o.output), piped);
+  EXPECT_TRUE(o.output.ends_with("\n"));
+  EXPECT_EQ(o.errors, "");
 }
 
 TEST_F(NbrosterBinaryTest, AHangUpEndsTheRunAtItsNextWaitWithTheFileClosed) {
@@ -174,19 +205,104 @@ TEST_F(NbrosterBinaryTest, SettingsAndArgumentsDecideTheEnd) {
   const Outcome missing = Run({"1", "9"}, {});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "NETBIOS not installed\n");
+  EXPECT_TRUE(missing.errors.starts_with("nbroster: NETBIOS_NETWORK is not set")) << missing.errors;
+  EXPECT_EQ(std::count(missing.errors.begin(), missing.errors.end(), '\n'), 1) << missing.errors;
   EXPECT_FALSE(HostFileExists(dir.File("NBROSTER.FIL")));
 
-  auto badNetwork = Station(73, 5, "HERE73");
-  badNetwork["NETBIOS_NETWORK"] = "127.0.300";
-  const Outcome refused = Run({"1", "9"}, badNetwork);
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.errors.find("NETBIOS_NETWORK"), std::string::npos);
+  struct Setting {
+    const char* name;
+    const char* value;
+  };
+  for (const Setting& bad : {Setting{"NETBIOS_NETWORK", "127.0.300"}, Setting{"NETBIOS_TIMEOUT_MS", "0"},
+                             Setting{"NETBIOS_TIMEOUT_MS", "fast"}, Setting{"NBROSTER_PROGRESS", "yes"}}) {
+    auto env = Station(73, 5, "HERE73");
+    env[bad.name] = bad.value;
+    const Outcome refused = Run({"1", "9"}, env);
+    EXPECT_EQ(refused.status, 2) << bad.name;
+    EXPECT_NE(refused.errors.find(bad.name), std::string::npos) << refused.errors;
+  }
 
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"9", "1"}, std::vector<std::string>{"4"}}) {
+  // A mistyped command line leaves the last roster as it was.
+  const std::string lastRoster = Header + FileLine(5, "HERE73");
+  WriteHostFile(dir.File("NBROSTER.FIL"), lastRoster);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"9", "1"}, std::vector<std::string>{"4"},
+                                               std::vector<std::string>{"1", "256"}, std::vector<std::string>{"-1", "5"}}) {
     const Outcome usage = Run(args, Station(73, 5, "HERE73"));
     EXPECT_EQ(usage.status, 1);
     EXPECT_EQ(usage.output.substr(0, 25), "Usage is NBROSTER n1 n2\n\n");
-    EXPECT_EQ(File(), Header);
+    EXPECT_EQ(File(), lastRoster);
+  }
+}
+
+TEST_F(NbrosterBinaryTest, AFileThatCannotBeCreatedIsNamedWithTheSystemsReason) {
+  std::filesystem::create_symlink(dir.File("no-such-folder/NBROSTER.FIL"), dir.File("NBROSTER.FIL"));
+  const Outcome o = Run({"1", "9"}, Station(74, 5, "HERE74"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.output, "Error creating NBROSTER.FIL\n");
+  EXPECT_EQ(o.errors, "nbroster: cannot create " + dir.File("NBROSTER.FIL") + ": No such file or directory\n");
+}
+
+TEST_F(NbrosterBinaryTest, IntoAPipeTheRosterAloneAndTheProgressOnStandardErrorWhenAsked) {
+  FakeResponder peers(75);
+  ASSERT_TRUE(peers.Add(3, FakeResponder::Replies({NetbiosNameBytes("THIRD")})));
+  ASSERT_TRUE(peers.Add(4, FakeResponder::Silent()));
+  ASSERT_TRUE(peers.Add(6, FakeResponder::Replies({NetbiosNameBytes("SIXTH")})));
+  peers.Start();
+  const std::vector<std::string> roster = {ScreenLine(3, "THIRD"), ScreenLine(5, "HERE75"), ScreenLine(6, "SIXTH")};
+  for (bool asked : {false, true}) {
+    auto env = Station(75, 5, "HERE75");
+    if (asked) env["NBROSTER_PROGRESS"] = "stderr";
+    const Outcome o = Run({"3", "6"}, env);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(Lines(o.output), roster);
+    EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\r'), 0);
+    // Standard error is a pipe too: the flash of 4 and the exit procedure's words.
+    EXPECT_EQ(o.errors, asked ? "004\rClear, close, fill... \r" : "");
+    EXPECT_EQ(File(), Header + FileLine(3, "THIRD") + FileLine(5, "HERE75") + FileLine(6, "SIXTH"));
+  }
+}
+
+TEST_F(NbrosterBinaryTest, ASlowHostIsListedWithALongerTimeoutAndARangeWithNoAnswerSaysSo) {
+  FakeResponder peers(76);
+  ASSERT_TRUE(peers.Add(2, FakeResponder::Replies({NetbiosNameBytes("SLOW")}, 300)));
+  peers.Start();
+  const Outcome quick = Run({"1", "3"}, Station(76, 9, "HERE76"));
+  EXPECT_EQ(quick.status, 0);
+  EXPECT_EQ(quick.output, "");
+  EXPECT_EQ(quick.errors, "nbroster: no adapter of 1-3 answered within 75 ms (NETBIOS_TIMEOUT_MS sets the wait)\n");
+  EXPECT_EQ(File(), Header);
+
+  // Longer than the NETBIOS backend's own time-out, which follows the setting.
+  auto env = Station(76, 9, "HERE76");
+  env["NETBIOS_TIMEOUT_MS"] = "600";
+  const Outcome patient = Run({"1", "3"}, env);
+  EXPECT_EQ(patient.status, 0);
+  EXPECT_EQ(patient.output, ScreenLine(2, "SLOW"));
+  EXPECT_EQ(patient.errors, "");
+  EXPECT_EQ(File(), Header + FileLine(2, "SLOW"));
+}
+
+TEST_F(NbrosterBinaryTest, CtrlCEndsTheRunWithStatus1AndTheFileClosed) {
+  FakeResponder peers(77);
+  ASSERT_TRUE(peers.Add(1, FakeResponder::Replies({NetbiosNameBytes("FIRST")})));
+  ASSERT_TRUE(peers.Add(2, FakeResponder::Silent()));
+  peers.Start();
+  auto env = Station(77, 250, "HERE77");
+  env["NETBIOS_TIMEOUT_MS"] = "5000";  // adapter 2's window is open when the signal comes
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome o = Run({"1", "2"}, env, "Adapter - 001", false, SIGINT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.output.starts_with(ScreenLine(1, "FIRST"))) << o.output;
+  EXPECT_EQ(File(), Header + FileLine(1, "FIRST"));
+}
+
+TEST_F(NbrosterBinaryTest, HelpNamesEveryExitStatus) {
+  const Outcome o = Run({"--help"}, {});
+  EXPECT_EQ(o.status, 0);
+  for (const char* words : {"Exit status: 0 after a roster or a hang-up", "1 without NETBIOS", "after Ctrl-C",
+                            "2 when a setting", "NETBIOS_TIMEOUT_MS", "NBROSTER_PROGRESS=stderr"}) {
+    EXPECT_NE(o.output.find(words), std::string::npos) << words;
   }
 }
 

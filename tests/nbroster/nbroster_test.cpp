@@ -28,7 +28,8 @@ struct RosterRig {
   }
   int Run(std::vector<std::string> args, bool installed = true) {
     return RunLineProgram(console, [&] {
-      return RunNbroster(args, console, dos, installed ? &netbios : nullptr, dir.path() + "/nbroster");
+      outcome = RunNbroster(args, console, dos, installed ? &netbios : nullptr, dir.path() + "/nbroster", options);
+      return outcome.status;
     });
   }
   std::string File() const { return ReadHostFile(dir.File("NBROSTER.FIL")); }
@@ -49,6 +50,8 @@ struct RosterRig {
   LineConsole console{&backend, &clock};
   std::unique_ptr<Netbios> inner;
   RecordingNetbios netbios;
+  NbrosterOptions options;
+  NbrosterOutcome outcome;
 };
 
 // "Adapter - NNN  User - " and the 16 name bytes, as the file holds the line.
@@ -74,25 +77,70 @@ TEST(NbrosterArguments, NumbersAreDecimalSigned16BitWithTrailingSpaces) {
   }
 }
 
-TEST(NbrosterArguments, WrongArgumentsGiveTheUsageAfterTheFileGotItsHeader) {
-  const std::vector<std::vector<std::string>> wrong = {
-      {"9", "1"}, {"5"}, {}, {"1", "2", "3"}, {"x", "5"}, {"1", "40000"}, {"-1", "-2"}};
-  int network = 51;
-  for (const auto& args : wrong) {
-    RosterRig rig(network);
-    EXPECT_EQ(rig.Run(args), 1) << args.size();
-    EXPECT_EQ(rig.backend.output, Usage) << args.size();
-    EXPECT_EQ(rig.File(), Header) << args.size();
-    EXPECT_TRUE(rig.CallsOf(NetbiosAdapterStatus | NetbiosNoWait).empty());
-    EXPECT_TRUE(rig.CallsOf(NetbiosAddName).empty());  // the exit procedure skips its steps
+TEST(NbrosterArguments, ARangeIsTwoAdapterNumbers1To254TheFirstNotAboveTheLast) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    uint8_t first, last;
+  };
+  const std::vector<Case> cases = {
+      {{"1", "254"}, true, 1, 254}, {{"7", "7"}, true, 7, 7}, {{"+2 ", "30"}, true, 2, 30},
+      {{"9", "1"}, false, 0, 0},    {{"0", "5"}, false, 0, 0}, {{"1", "255"}, false, 0, 0},
+      {{"1", "256"}, false, 0, 0},  {{"-1", "5"}, false, 0, 0}, {{"1", "300"}, false, 0, 0},
+      {{"5"}, false, 0, 0},         {{"1", "2", "3"}, false, 0, 0}, {{"x", "5"}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t first = 0, last = 0;
+    EXPECT_EQ(ParseAdapterRange(c.args, first, last), c.ok) << c.args[0];
+    if (c.ok) {
+      EXPECT_EQ(first, c.first) << c.args[0];
+      EXPECT_EQ(last, c.last) << c.args[0];
+    }
   }
 }
 
-TEST(Nbroster, WithoutNetbiosOrWithoutItsFileItStopsWithCode1) {
+TEST(NbrosterArguments, TheAnswerWindowIsWholeMilliseconds1To10000) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  };
+  for (const Case& c : {Case{"75", true, 75}, Case{"1", true, 1}, Case{"10000", true, 10000},
+                        Case{"0", false, 0}, Case{"10001", false, 0}, Case{"-5", false, 0},
+                        Case{"1.5", false, 0}, Case{"", false, 0}, Case{"999999", false, 0}}) {
+    int value = 0;
+    EXPECT_EQ(ParseAnswerWindow(c.text, value), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(NbrosterArguments, AWrongCommandLineGivesTheUsageAndLeavesTheLastRosterAsItWas) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {"9", "1"}, {"5"}, {}, {"1", "2", "3"}, {"x", "5"}, {"1", "40000"}, {"-1", "-2"},
+      {"1", "256"}, {"-1", "5"}, {"0", "5"}, {"1", "300"}};
+  const std::string lastRoster = Header + FileLine("005", NetbiosNameBytes("ME"));
+  for (const auto& args : wrong) {
+    RosterRig rig(51);
+    WriteHostFile(rig.dir.File("NBROSTER.FIL"), lastRoster);
+    EXPECT_EQ(rig.Run(args), 1) << args.size();
+    EXPECT_EQ(rig.backend.output, Usage) << args.size();
+    EXPECT_EQ(rig.File(), lastRoster) << args.size();
+    EXPECT_TRUE(rig.CallsOf(NetbiosAdapterStatus).empty());
+    EXPECT_TRUE(rig.CallsOf(NetbiosAdapterStatus | NetbiosNoWait).empty());
+    EXPECT_TRUE(rig.CallsOf(NetbiosAddName).empty());  // the exit procedure skips its steps
+    EXPECT_TRUE(rig.outcome.advice.empty());             // the usage text says it
+  }
+}
+
+TEST(Nbroster, WithoutNetbiosOrWithoutItsFileItStopsWithCode1AndSaysWhy) {
   RosterRig missing(52);
-  EXPECT_EQ(missing.Run({"1", "9"}, false), 1);
+  EXPECT_EQ(missing.Run({"9", "1"}, false), 1);  // NETBIOS is looked for first
   EXPECT_EQ(missing.backend.output, "NETBIOS not installed\n");
   EXPECT_FALSE(HostFileExists(missing.dir.File("NBROSTER.FIL")));
+  ASSERT_EQ(missing.outcome.advice.size(), 1u);
+  EXPECT_TRUE(missing.outcome.advice[0].starts_with("NETBIOS_NETWORK is not set")) << missing.outcome.advice[0];
 
   RosterRig refused(52);
   for (int i = 0; i < FileAttempts; ++i) {
@@ -100,25 +148,34 @@ TEST(Nbroster, WithoutNetbiosOrWithoutItsFileItStopsWithCode1) {
   }
   EXPECT_EQ(refused.Run({"1", "9"}), 1);
   EXPECT_EQ(refused.backend.output, "Error creating NBROSTER.FIL\n");
+  EXPECT_EQ(refused.outcome.advice,
+            std::vector<std::string>{"cannot create " + refused.dir.File("NBROSTER.FIL") + ": access denied"});
 
   RosterRig lastChance(52);
   for (int i = 0; i < FileAttempts - 1; ++i) {
     lastChance.files.FailNth(FaultInjectingFileSystem::Op::Create, "NBROSTER.FIL", 1, {DosAccessDenied});
   }
-  EXPECT_EQ(lastChance.Run({"9", "1"}), 1);
-  EXPECT_EQ(lastChance.File(), Header);
+  EXPECT_EQ(lastChance.Run({"5", "5"}), 0);
+  EXPECT_EQ(lastChance.File(), Header + FileLine("005", NetbiosNameBytes("ME")));
+  EXPECT_TRUE(lastChance.outcome.advice.empty());
 }
 
 TEST(Nbroster, ItsOwnAdapterIsListedFromLocalInformationAndNotPolled) {
   FakeResponder peers(53);
   ASSERT_TRUE(peers.Add(5, FakeResponder::Replies({NetbiosNameBytes("IMPOSTOR")})));
   peers.Start();
-  RosterRig rig(53, 5, "Me");
-  EXPECT_EQ(rig.Run({"5", "5"}), 0);
-  EXPECT_EQ(peers.RequestsTo(5), 0);
-  EXPECT_EQ(rig.File(), Header + FileLine("005", NetbiosNameBytes("ME")));
-  // On the console the name's suffix byte 0 is left out, as for remote names.
-  EXPECT_EQ(rig.backend.output, "Adapter - 005  User - ME" + std::string(13, ' ') + "\nClear, close, fill... \r");
+  const std::string line = "Adapter - 005  User - ME" + std::string(13, ' ') + "\n";
+  for (bool terminal : {false, true}) {
+    RosterRig rig(53, 5, "Me");
+    rig.backend.terminal = terminal;
+    EXPECT_EQ(rig.Run({"5", "5"}), 0);
+    EXPECT_EQ(peers.RequestsTo(5), 0);
+    EXPECT_EQ(rig.File(), Header + FileLine("005", NetbiosNameBytes("ME")));
+    // On the console the name's suffix byte 0 is left out, as for remote names; the
+    // exit procedure's words are for a terminal.
+    EXPECT_EQ(rig.backend.output, terminal ? "\r\x1b[K" + line + "\r\x1b[KClear, close, fill... \r\x1b[K" : line);
+    EXPECT_TRUE(rig.outcome.advice.empty());  // nobody was asked
+  }
 }
 
 TEST(Nbroster, ListsTheAdaptersThatAnswerInOrderAndShowsNamesOnlyInCapitalsOnScreen) {
@@ -127,18 +184,26 @@ TEST(Nbroster, ListsTheAdaptersThatAnswerInOrderAndShowsNamesOnlyInCapitalsOnScr
   ASSERT_TRUE(peers.Add(3, FakeResponder::Silent()));
   ASSERT_TRUE(peers.Add(6, FakeResponder::Replies({NetbiosNameBytes("SIXTH", 0x03)}, 20)));
   peers.Start();
-  RosterRig rig(54, 4);
-  EXPECT_EQ(rig.Run({"2", "6"}), 0);
-  EXPECT_EQ(rig.File(), Header + FileLine("002", NetbiosNameBytes("MiXed~1")) + FileLine("004", NetbiosNameBytes("ME")) +
-                            FileLine("006", NetbiosNameBytes("SIXTH", 0x03)));
-  // Off line: the number, then back to column 1; bytes 32-95 of a name only.
-  EXPECT_EQ(rig.backend.output, "Adapter - 002  User - MX1" + std::string(8, ' ') + "\n003\r" +
-                                    "Adapter - 004  User - ME" + std::string(13, ' ') + "\n005\r" +
-                                    "Adapter - 006  User - SIXTH" + std::string(10, ' ') + "\n" +
-                                    "Clear, close, fill... \r");
+  // Not a terminal: the roster lines alone, bytes 32-95 of a name only; the progress
+  // nowhere, or where it is asked to go.
+  for (bool progressAsked : {false, true}) {
+    RosterRig rig(54, 4);
+    TestLineBackend errorsBackend;
+    LineConsole errors{&errorsBackend, &rig.clock};
+    if (progressAsked) rig.options.progressElsewhere = &errors;
+    EXPECT_EQ(rig.Run({"2", "6"}), 0);
+    EXPECT_EQ(rig.File(), Header + FileLine("002", NetbiosNameBytes("MiXed~1")) +
+                              FileLine("004", NetbiosNameBytes("ME")) + FileLine("006", NetbiosNameBytes("SIXTH", 0x03)));
+    EXPECT_EQ(rig.backend.output, "Adapter - 002  User - MX1" + std::string(8, ' ') + "\n" +
+                                      "Adapter - 004  User - ME" + std::string(13, ' ') + "\n" +
+                                      "Adapter - 006  User - SIXTH" + std::string(10, ' ') + "\n");
+    // Off line: the number, then back to column 1.
+    EXPECT_EQ(errorsBackend.output, progressAsked ? "003\r005\rClear, close, fill... \r" : "");
+    EXPECT_TRUE(rig.outcome.advice.empty());
+  }
 }
 
-TEST(Nbroster, PollsTheLowBytesOfTheRangeWithTheBlocksTheLayoutGives) {
+TEST(Nbroster, PollsTheRangeWithTheBlocksTheLayoutGives) {
   FakeResponder peers(55);
   for (int n = 1; n <= 50; ++n) {
     if (n != 47) {
@@ -147,13 +212,16 @@ TEST(Nbroster, PollsTheLowBytesOfTheRangeWithTheBlocksTheLayoutGives) {
   }
   peers.Start();
   RosterRig rig(55, 47, "STATION47");
-  EXPECT_EQ(rig.Run({"1", "300"}), 0);  // 300 = 0x12C: 1 to 44
+  EXPECT_EQ(rig.Run({"1", "44"}), 0);
   for (int n = 1; n <= 50; ++n) {
     if (n != 47) {
       EXPECT_EQ(peers.RequestsTo(n), n <= 44 ? 1 : 0) << n;
     }
   }
   EXPECT_EQ(rig.File(), Header);  // nobody answered, and 47 is outside the range
+  EXPECT_EQ(rig.backend.output, "");
+  EXPECT_EQ(rig.outcome.advice,
+            std::vector<std::string>{"no adapter of 1-44 answered within 75 ms (NETBIOS_TIMEOUT_MS sets the wait)"});
 
   const std::vector<Ncb> local = rig.CallsOf(NetbiosAdapterStatus);
   ASSERT_EQ(local.size(), 1u);
@@ -195,6 +263,27 @@ TEST(Nbroster, AnAnswerAfterItsOwnWindowCountsAsOffLineEvenWhenFlashesMadeItsTur
   screen += "\r\x1b[KAdapter - 012  User - PROMPT" + std::string(9, ' ') + "\n";
   screen += "\r\x1b[KClear, close, fill... \r\x1b[K";
   EXPECT_EQ(rig.backend.output, screen);
+}
+
+TEST(Nbroster, AnAdapterAnswering100MsLateIsOnLineOnlyWithALongerWindow) {
+  FakeResponder peers(58);
+  ASSERT_TRUE(peers.Add(2, FakeResponder::Replies({NetbiosNameBytes("SLOW")}, 100)));
+  peers.Start();
+  struct Case {
+    int windowMs;
+    std::string file;
+    size_t advice;
+  };
+  for (const Case& c : {Case{AnswerWindowMs, Header, 1}, Case{150, Header + FileLine("002", NetbiosNameBytes("SLOW")), 0}}) {
+    RosterRig rig(58, 9);
+    rig.options.answerWindowMs = c.windowMs;
+    EXPECT_EQ(rig.Run({"1", "3"}), 0);
+    EXPECT_EQ(rig.File(), c.file) << c.windowMs;
+    ASSERT_EQ(rig.outcome.advice.size(), c.advice) << c.windowMs;
+    if (c.advice == 1) {
+      EXPECT_EQ(rig.outcome.advice[0], "no adapter of 1-3 answered within 75 ms (NETBIOS_TIMEOUT_MS sets the wait)");
+    }
+  }
 }
 
 TEST(Nbroster, AFileWriteThatFails21TimesIsLeftOutAndTheRunGoesOn) {
