@@ -92,10 +92,10 @@ void ExitProcedure(NbrosterRun& run) {
     RosterWait(run, FillPauseMs);
     ReAddLocalNames(run);
   }
-  // The screen's last line; the Part's messages and the usage text went to the console.
-  LineConsole& screen = run.progress != nullptr ? *run.progress : run.console;
-  LineToColumnOne(screen);
-  LineClearToEnd(screen);
+  if (run.progress != nullptr) {
+    LineToColumnOne(*run.progress);
+    LineClearToEnd(*run.progress);
+  }
 }
 
 // No block may go while the adapter can still write into it.

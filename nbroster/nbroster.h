@@ -45,7 +45,7 @@ struct OutputFile {
   std::string createFault;  // why the last attempt to create it failed
 };
 
-// What main sets beside the Part's command line.
+// What main sets from the environment, beside the command line.
 struct NbrosterOptions {
   int answerWindowMs = AnswerWindowMs;  // NETBIOS_TIMEOUT_MS
   // Where the progress (the flashing numbers, "Clear, close, fill...") goes when the
