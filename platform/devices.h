@@ -132,18 +132,24 @@ class TerminalBellSpeaker : public Speaker {
   bool rang_ = false;
 };
 
-// The printer stream. Write takes bytes from the front of `bytes` and says in `taken`
-// how many the device accepted, a failed write too, so that a retry sends only the
-// rest: no byte is lost or printed twice across a fault.
+// The printer stream, in jobs (one report each). Write takes bytes for the job in
+// progress and says in `taken` how many the device accepted, a failed write too, so
+// that a retry sends only the rest. EndJob ends the job; a job counts as printed only
+// when EndJob succeeds, and after a failure the device still has the whole job, so a
+// retry (of Write or EndJob) prints it whole: no byte is lost or printed twice in part.
 class Printer {
  public:
   virtual ~Printer() = default;
   virtual DosResult Write(std::span<const uint8_t> bytes, size_t& taken) = 0;
-  // Waits until the device has every byte written so far (a command has read them);
-  // fails as Write does when it cannot have them.
-  virtual DosResult Flush() { return {}; }
+  virtual DosResult EndJob() { return {}; }
+  // The end of the run: a job still open goes out as it stands.
+  virtual void Close() {}
+  // After Close: where the bytes of the run went and how to look at them, one line
+  // for the user; empty when nothing was printed.
+  virtual std::string WherePrinted() const { return {}; }
 };
 
+// Keeps every byte, and where each job ended.
 class MemoryPrinter : public Printer {
  public:
   DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
@@ -151,12 +157,17 @@ class MemoryPrinter : public Printer {
     taken = bytes.size();
     return {};
   }
+  DosResult EndJob() override {
+    if (data.size() > (jobEnds.empty() ? 0 : jobEnds.back())) jobEnds.push_back(data.size());
+    return {};
+  }
   std::string data;
+  std::vector<size_t> jobEnds;
 };
 
 // Appends to a host file (opened on the first byte), or feeds a command when the
-// setting starts with '|'. A command that ends before it has read all the bytes is a
-// fault; the next write starts it again and sends first what it never read.
+// setting starts with '|': each job goes to a run of its own of the command, and is
+// printed once the command has read all of it and ended with status 0.
 std::unique_ptr<Printer> MakePrinterFromSetting(const std::string& setting,
                                                 const std::string& workingDirectory);
 

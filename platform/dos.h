@@ -118,13 +118,13 @@ DosResult DosClose(Dos& dos, FileHandle& h);
 DosResult DosRename(Dos& dos, std::string_view from, std::string_view to);
 DosResult DosDelete(Dos& dos, std::string_view name);
 DosResult DosDiskFree(Dos& dos, char driveLetter, uint64_t& bytes);
-// The printer through the critical-error hook: after a retry the stream goes on from
+// The printer through the critical-error hook: after a retry the job goes on from
 // the first byte the printer did not take.
 DosResult PrinterWrite(Dos& dos, std::span<const uint8_t> bytes);
 DosResult PrinterWrite(Dos& dos, std::string_view bytes);
-// Waits until the printer has all bytes written, so that a fault at the end of a
-// report is met while its window can still be shown; a report calls it when it ends.
-DosResult PrinterFlush(Dos& dos);
+// Ends the print job: ok once it is printed whole. While it cannot be and the handler
+// asks for a retry, the whole job is printed again.
+DosResult PrinterEndJob(Dos& dos);
 
 // What main owns: the backends chosen from the environment (DOS_KEYS, DOS_SCREEN,
 // DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1, DOS_FLUSH, NETWARE_SERVER) and

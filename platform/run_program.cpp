@@ -1,5 +1,6 @@
 // main's half of the platform: the backends chosen from the environment, the run of
 // the program body, and the way back to a clean terminal and an exit status.
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,6 +128,14 @@ void RestoreTerminal(Platform& p) {
   p.display->Restore();
 }
 
+// The user learns where the run's printout went once the terminal is theirs again.
+void TellWherePrinted(Platform& p) {
+  if (!p.printer) return;
+  p.printer->Close();
+  const std::string where = p.printer->WherePrinted();
+  if (!where.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, where.c_str());
+}
+
 }  // namespace
 
 std::string SetUpHostFiles(Dos& dos, HostFiles& files) {
@@ -166,6 +175,7 @@ int RunProgram(const std::function<void(Dos&)>& program) {
   }
   RestoreTerminal(p);
   if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", p.netwareFault.c_str());
+  TellWherePrinted(p);
   WriteScreenDump(p);
   return status;
 }

@@ -1,6 +1,7 @@
 // Main-menu choice 2: which reports to print, then the run of the chosen ones in
 // their fixed order around one opening of the data files.
 #include "ledger/data_files.h"
+#include "reports/printer_output.h"
 #include "reports/reports.h"
 #include "reports/year_end_printing.h"
 
@@ -98,10 +99,10 @@ void RunChosenReports(Reports& r) {
     if (print == nullptr || !Chosen(r.selection, slot)) continue;
     if (slot == ReportSlot::Journal) {
       OpenJournal(l);
-      print(r);
+      PrintAsJob(r, print);
       CloseJournal(l);
     } else {
-      print(r);
+      PrintAsJob(r, print);
     }
   }
   CloseAccountFiles(l);

@@ -146,6 +146,18 @@ TEST(YearEndClose, ClosesRevenuesAndExpensesIntoTheirFundBalancesLineForLine) {
             std::string::npos);
   // Before the close the trial balance carried the year-end date.
   EXPECT_LT(printed.find("Eff. date: 12/31/1989"), journal);
+
+  // Each report is a print job of its own: the trial balance, the income statements,
+  // the balance sheet, then the journal and the post-closing trial balance.
+  const std::vector<size_t>& ends = p.f.t.printer.jobEnds;
+  ASSERT_EQ(ends.size(), 5u);
+  EXPECT_EQ(ends.back(), printed.size());
+  const char* titles[] = {"TRIAL BALANCE", "INCOME STATEMENT", "BALANCE SHEET", "TRANSACTION JOURNAL", "TRIAL BALANCE"};
+  for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) {
+    const std::string job = printed.substr(start, ends[i] - start);
+    EXPECT_NE(job.find(titles[i]), std::string::npos) << i;
+    EXPECT_TRUE(job.ends_with("\f") || job.ends_with("\f\x12")) << i;  // the report's last page ended
+  }
 }
 
 // A revenue marked D and an expense marked C are each closed on their own side, and
