@@ -123,7 +123,7 @@ void PrintJournal(Reports& r) {
       if (!stopped) PrintRecord(r, t, lines[n]);
     }
     EjectPage(r);
-    if (!stopped) JournalClearingDialogue(l);
+    if (!stopped && r.offerJournalClearing) JournalClearingDialogue(l);
   }
   SendCompressOff(r);
   r.pageHeader = nullptr;
