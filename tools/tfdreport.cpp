@@ -224,7 +224,5 @@ int main(int argc, char** argv) {
   const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, c.selection, c.drive);
   if (run.changeUndone) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), tf::ChangeUndoneNotice);
   if (!run.failure.empty()) return Refuse(c.dir, run.failure);
-  const int status = WriteReports(machine.printer.data, c);
-  for (const std::string& note : run.notes) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), note.c_str());
-  return status;
+  return WriteReports(machine.printer.data, c);
 }

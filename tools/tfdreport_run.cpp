@@ -21,23 +21,6 @@ std::string LastWords(const Screen& s) {
   return {};
 }
 
-// The keys of a run with nobody at the keyboard. ShowError holds its message on row
-// 23 over "PRESS SPACE BAR TO CONTINUE"; that pause, and only that, is answered.
-class SpaceBarAtPauses : public Keyboard {
- public:
-  SpaceBarAtPauses(const Screen& screen, std::vector<std::string>& notes) : screen_(screen), notes_(notes) {}
-  bool KeyWaiting() override { return false; }
-  int ReadKeyByte() override {
-    if (TrimmedRow(screen_, 24) != "PRESS SPACE BAR TO CONTINUE") return KeyEnd;
-    notes_.push_back(TrimmedRow(screen_, 23));
-    return ' ';
-  }
-
- private:
-  const Screen& screen_;
-  std::vector<std::string>& notes_;
-};
-
 // The keyboard of `dos` for as long as it lives.
 class KeyboardScope {
  public:
@@ -71,8 +54,9 @@ void PrintReports(Ledger& l, const ReportSelection& selection) {
 
 ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char driveLetter) {
   ReportsRun run;
-  SpaceBarAtPauses keys(dos.screen, run.notes);
-  KeyboardScope keyboard(dos, keys);
+  // The printing polls see no key; a wait for one ends the run.
+  ScriptKeyboard nobody{{}};
+  KeyboardScope keyboard(dos, nobody);
   LedgerSession session(dos, driveLetter);
   Ledger& l = session.ledger;
   std::string& failure = run.failure;
@@ -85,8 +69,8 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
     if (failure.empty()) failure = ReadLedgerForReports(l, selection);
     if (failure.empty()) PrintReports(l, selection);
   } catch (const ProgramEnd&) {
-    // The store said why; otherwise tfd would have shown it on the screen.
-    if (failure.empty()) failure = "the reports ended at \"" + LastWords(dos.screen) + "\"";
+    // The store said why; otherwise the screen says what tfd would have shown.
+    if (failure.empty()) failure = "the reports ended: " + LastWords(dos.screen);
   }
   CloseBooksAfterReading(l);
   return run;
