@@ -56,7 +56,7 @@ std::string HelpDetails() {
   text +=
       "  --all                 all thirteen\n"
       "\n"
-      "  --output FILE         the printer's bytes to FILE (default: standard output)\n"
+      "  --output FILE         the printer's bytes to FILE (default, or -: standard output)\n"
       "  --pdf OUT             the pages as a PDF, as lptview draws them (- for standard output)\n"
       "  --drive LETTER        the data drive the system control listing names (default C)\n"
       "  DIR                   the folder of the data files (default: the working folder)\n"
@@ -191,7 +191,7 @@ int WritePdf(const std::string& bytes, const std::string& out) {
 
 int WriteReports(const std::string& bytes, const CommandLine& c) {
   if (!c.pdf.empty()) return WritePdf(bytes, c.pdf);
-  if (!c.output.empty()) return WriteFile(bytes, c.output);
+  if (!c.output.empty() && c.output != "-") return WriteFile(bytes, c.output);
   tf::WriteAll(stdout, bytes);
   return tf::EndWithOutput(0, Name);
 }

@@ -321,6 +321,18 @@ TEST_F(TfdreportOnLedger, RefusesMissingOrDamagedBooks) {
   }
 }
 
+// A ledger that tfd never opened has no journal yet; tfd would make one empty, the tool
+// prints it as empty and makes none.
+TEST_F(TfdreportOnLedger, PrintsAMissingJournalAsEmptyWithoutMakingOne) {
+  ASSERT_EQ(Makeledger({"--accounts", "5", "--lines", "0", ledger}).status, 0);
+  std::filesystem::remove(ledger + "/TRANJRNL.TFD");
+  const std::map<std::string, std::string> books = AllFiles(ledger);
+  const BinaryOutcome o = Tfdreport({"--journal", "--output", "-", ledger});
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_NE(o.output.find("\r\nNO TRANSACTIONS IN JOURNAL\r\n"), std::string::npos);
+  EXPECT_EQ(AllFiles(ledger), books);
+}
+
 // A report that ends tfd (here the balance sheet of a ledger whose clearing account
 // 400000 is gone from the index) ends the tool with what tfd shows, and no printout.
 TEST(Tfdreport, EndsWithTheMessageOfAReportThatEndsTfd) {
