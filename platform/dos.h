@@ -148,6 +148,10 @@ struct Platform {
 // reported on standard error with status 2.
 int RunProgram(const std::function<void(Dos&)>& program);
 
+// The clock of DOS_CLOCK (virtual, starting then), else the real one; null with the
+// message for the user when the setting cannot be read.
+std::unique_ptr<Clock> ClockFromEnvironment(std::string& error);
+
 // The file layers of a program without a screen (line programs, tools): the POSIX
 // backend for the working directory and DOS_DRIVE_X, flushing as DOS_FLUSH says, and
 // the rollback layer over it, installed into `dos`. Empty message: the settings are good.

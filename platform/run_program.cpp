@@ -31,18 +31,8 @@ std::string WorkingDirectory() {
 }
 
 bool ChooseClock(Platform& p, std::string& error) {
-  std::string setting = Setting("DOS_CLOCK");
-  if (setting.empty()) {
-    p.clock = std::make_unique<RealClock>();
-    return true;
-  }
-  DosDateTime start;
-  if (!ParseClockSetting(setting, start)) {
-    error = "DOS_CLOCK=" + setting + ": expected YYYY-MM-DDTHH:MM:SS";
-    return false;
-  }
-  p.clock = std::make_unique<VirtualClock>(start);
-  return true;
+  p.clock = ClockFromEnvironment(error);
+  return p.clock != nullptr;
 }
 
 bool ChooseOnOff(const char* name, std::initializer_list<const char*> offWords,
@@ -137,6 +127,17 @@ void TellWherePrinted(Platform& p) {
 }
 
 }  // namespace
+
+std::unique_ptr<Clock> ClockFromEnvironment(std::string& error) {
+  const std::string setting = Setting("DOS_CLOCK");
+  if (setting.empty()) return std::make_unique<RealClock>();
+  DosDateTime start;
+  if (!ParseClockSetting(setting, start)) {
+    error = "DOS_CLOCK=" + setting + ": expected YYYY-MM-DDTHH:MM:SS";
+    return nullptr;
+  }
+  return std::make_unique<VirtualClock>(start);
+}
 
 std::string SetUpHostFiles(Dos& dos, HostFiles& files) {
   bool flushOff = false;

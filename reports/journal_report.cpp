@@ -131,7 +131,7 @@ void PrintJournal(Reports& r) {
   r.pageHeader = nullptr;
   // The dialogue asks about a printout that the printer has taken whole, its last
   // codes included; a job the printer failed never leads to a clearing.
-  if (complete && EndPrintJob(r)) JournalClearingDialogue(l);
+  if (complete && EndPrintJob(r) && r.offerJournalClearing) JournalClearingDialogue(l);
 }
 
 }  // namespace tf
