@@ -62,12 +62,13 @@ TEST(BalanceSheet, AssetsLiabilitiesAndFundBalancesWithNetIncomeCarriedIn) {
   EXPECT_EQ(p.f.t.RowText(3), Line({{9, "Printing Balance Sheet"}}));
 }
 
+// The adjustment's percentage of total assets rounds to nothing and keeps its sign.
 TEST(BalanceSheet, ALedgerOutOfBalancePrintsTheAdjustment) {
-  struct Case { double cash; std::string adjustment; };
-  for (const Case& c : {Case{1050.01, "0.01"}, Case{1049.99, "-0.01"}}) {
+  struct Case { double cash; std::string adjustment, percent; };
+  for (const Case& c : {Case{1050.01, "0.01", "0.00"}, Case{1049.99, "-0.01", "-0.00"}}) {
     Books p(c.cash);
     const std::string printed = p.Print();
-    const std::string tail = Closing("Balancing adjustment", c.adjustment, "0.00") + "\f";
+    const std::string tail = Closing("Balancing adjustment", c.adjustment, c.percent) + "\f";
     EXPECT_TRUE(printed.ends_with(tail)) << printed;
   }
 }
