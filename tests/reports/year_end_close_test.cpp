@@ -669,6 +669,28 @@ TEST(YearEndClose, ADamagedLedgerStopsTheCloseBeforeAnythingIsWritten) {
   }
 }
 
+// A total of four million and three thousand cents, into the clearing account: six-
+// byte reals added one by one lose a cent of it; the close takes it to the cent.
+TEST(YearEndClose, TheClearingAccountTakesTheRevenuesToTheCent) {
+  YearEndLedger p;
+  p.Add("100000", "Cash in bank", "D", 4000030.00);
+  p.Add("500000", "Grant", "C", 4000000.00);
+  char number[16];
+  for (int i = 1, added = 0; added < 3000; ++i) {
+    std::snprintf(number, sizeof number, "5%05d", i);
+    if (number[4] > '1') continue;  // no funding source above 19
+    p.Add(number, "Donation", "C", 0.01);
+    ++added;
+  }
+  EXPECT_EQ(p.Run(WholeClose), -1);
+  const std::vector<JournalRecord> j = p.f.ReadJournal();
+  ASSERT_EQ(j.size(), 3001u + 2);
+  EXPECT_EQ(j[3001].creditAccount, "400000");
+  EXPECT_EQ(FormatThousands(j[3001].amount, 15, 2), "4,000,030.00");
+  EXPECT_EQ(FormatThousands(p.f.ReadAccount("400000").yearToDateBalance, 15, 2), "4,000,030.00");
+  p.ExpectClosedBooksSound();
+}
+
 TEST(YearEndClose, OnlyTheFundBalanceAccountOfAProgramAndFundTakesItsTotal) {
   ExampleLedger p;
   p.Add("310105", "Not a fund balance number", "C", 0);  // only a damaged ledger has one
