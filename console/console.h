@@ -108,6 +108,7 @@ double PrintedCents(Real6 amount);
 class AmountSum {
  public:
   AmountSum() = default;
+  explicit AmountSum(Real6 amount) { *this += amount; }
   AmountSum& operator+=(Real6 amount);
   AmountSum& operator-=(Real6 amount);
   AmountSum& operator+=(AmountSum b) {

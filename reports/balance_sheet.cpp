@@ -46,13 +46,13 @@ void TakeFundBalances(BalanceRun& run) {
     const size_t fund = size_t(FundOfText(run.l, FundCode(a)));
     if (IsFundBalanceAccount(a)) {
       run.fundAccount[program][fund] = true;
-      run.fundAmount[program][fund] = AmountSum() += a.yearToDateBalance;
+      run.fundAmount[program][fund] = AmountSum(a.yearToDateBalance);
     }
     lastNumber = a.accountNumber;
   }
   if (!found) AccountNotFoundFatal(run.l, lastNumber);
   if (a.accountNumber != ClearingAccountNumber) AccountNotFoundFatal(run.l, a.accountNumber);
-  run.clearingAmount = AmountSum() += a.yearToDateBalance;
+  run.clearingAmount = AmountSum(a.yearToDateBalance);
 }
 
 // Pass 4: each revenue adds to, each expense takes from, the fund balance of its program
