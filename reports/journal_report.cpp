@@ -55,11 +55,11 @@ void PrintRecord(Reports& r, TransactionLines& t, const JournalRecord& j) {
   Ledger& l = r.ledger;
   if (!j.debitAccount.empty()) {
     const std::string text = t.NextPrefix(j) + j.debitAccount + "  " + TitleOf(l, t, j.debitAccount);
-    PrintLine(r, AmountEndingAt(text, DebitColumn, j.amount), 1);
+    PrintLine(r, AmountEndingAt({text}, DebitColumn, j.amount).text, 1);
   }
   if (!j.creditAccount.empty()) {
     const std::string text = t.NextPrefix(j) + "    " + j.creditAccount + "  " + TitleOf(l, t, j.creditAccount);
-    PrintLine(r, AmountEndingAt(text, CreditColumn, j.amount), 1);
+    PrintLine(r, AmountEndingAt({text}, CreditColumn, j.amount).text, 1);
   }
   if (j.memo == ContinuationMemo) return;
   PrintLine(r, t.NextPrefix(j) + j.memo, 2);
