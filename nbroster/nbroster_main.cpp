@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "nbroster/nbroster.h"
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 
 namespace {
@@ -22,7 +23,8 @@ const tf::ProgramHelp Help{
     "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the time written into the file\n"
     "\n"
     "Exit status: 0 after a roster; 1 without NETBIOS, when the file cannot be made\n"
-    "or on wrong arguments; 2 when a setting cannot be used.\n"};
+    "or written, when the console output cannot be written, or on wrong arguments;\n"
+    "2 when a setting cannot be used.\n"};
 
 }  // namespace
 
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   tf::LineConsole console{&backend, &clock};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::string program = tf::ProgramFullPath(argc > 0 ? argv[0] : nullptr);
-  return tf::RunLineProgram(console,
+  const int status = tf::RunLineProgram(console,
                             [&] { return tf::RunNbroster(args, console, dos, netbios.get(), program); });
+  return tf::EndWithOutput(status, "nbroster", backend.WriteError());
 }
