@@ -22,7 +22,8 @@ namespace {
 const tf::ProgramHelp Help{
     "lptview", "lptview --text [FILE] | lptview --pdf OUT [FILE]",
     "Turns the printer bytes that tfd and tfdstart printed into pages a person can read.",
-    "FILE holds the printer bytes (LPT1.PRN by default; - for standard input).\n"
+    "FILE holds the printer bytes; - is standard input. Without FILE: standard input\n"
+    "when bytes are piped or redirected to it, else LPT1.PRN in the working folder.\n"
     "  --text             plain text on standard output, a form feed after each page\n"
     "  --pdf OUT          a PDF of letter pages in OUT (- for standard output): each\n"
     "                     page of 66 lines, normal print at 10 and compressed print at\n"
@@ -39,8 +40,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: lptview --text [FILE]\n"
                "       lptview --pdf OUT [FILE]\n"
-               "FILE holds the printer bytes (LPT1.PRN by default; - for standard input);\n"
-               "OUT is the PDF file (- for standard output).\n");
+               "FILE holds the printer bytes (- standard input; without FILE, piped or\n"
+               "redirected input, else LPT1.PRN); OUT is the PDF file (- standard output).\n");
   return 2;
 }
 
@@ -49,16 +50,26 @@ constexpr int UnreadableStatus = 2;
 struct Arguments {
   bool text = false;
   std::optional<std::string> pdf;
-  std::string input = "LPT1.PRN";
+  std::optional<std::string> input;
 };
 
+// Without a FILE: standard input when bytes are piped or redirected to it (a printer
+// command's job), else the file LPT1 collects by default. A terminal or /dev/null is
+// not taken for input.
+std::string DefaultInput() {
+  struct stat st {};
+  if (fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISREG(st.st_mode))) {
+    return "-";
+  }
+  return "LPT1.PRN";
+}
+
 bool ParseArguments(int argc, char** argv, Arguments& a) {
-  bool haveInput = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--text" && !a.text) a.text = true;
     else if (arg == "--pdf" && !a.pdf && i + 1 < argc) a.pdf = argv[++i];
-    else if ((arg == "-" || (!arg.empty() && arg[0] != '-')) && !haveInput) a.input = arg, haveInput = true;
+    else if ((arg == "-" || (!arg.empty() && arg[0] != '-')) && !a.input) a.input = arg;
     else return false;
   }
   return a.text != a.pdf.has_value();
@@ -145,7 +156,8 @@ int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
   Arguments a;
   if (!ParseArguments(argc, argv, a)) return Usage();
-  const int fd = OpenInput(a.input);
-  if (fd < 0) return Refuse(a.input, errno, UnreadableStatus);
-  return a.text ? ShowAsText(fd, a.input) : ShowAsPdf(fd, a.input, *a.pdf);
+  const std::string input = a.input ? *a.input : DefaultInput();
+  const int fd = OpenInput(input);
+  if (fd < 0) return Refuse(input, errno, UnreadableStatus);
+  return a.text ? ShowAsText(fd, input) : ShowAsPdf(fd, input, *a.pdf);
 }

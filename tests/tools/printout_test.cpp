@@ -125,18 +125,23 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-TEST(Lptview, TheTrialBalanceOfTheSampleLedgerAsTextAndAsPdf) {
-  TempDir dir;
-  ASSERT_EQ(std::system(("'" + BinDir() + "/makeledger' --sample '" + dir.path() + "' >/dev/null").c_str()), 0);
-  // Title, drive, processing date, choice 2, the trial balance; the keys end at the
-  // menu afterwards, which ends tfd as a hang-up would.
+// The sample ledger in `dir` and tfd printing its trial balance to `printer` (a
+// DOS_LPT1 value): title, drive, processing date, choice 2, the trial balance; the keys
+// end at the menu afterwards, which ends tfd as a hang-up would.
+int PrintSampleTrialBalance(const TempDir& dir, const std::string& printer) {
+  if (std::system(("'" + BinDir() + "/makeledger' --sample '" + dir.path() + "' >/dev/null").c_str()) != 0) return -1;
   std::string keys = " {ENTER}{ENTER}2{ENTER}y";
   for (int field = 2; field <= 13; ++field) keys += "{ENTER}";
   WriteHostFile(dir.File("keys.txt"), keys + " ");
+  return std::system(("cd '" + dir.path() + "' && DOS_KEYS=keys.txt DOS_LPT1=\"" + printer +
+                      "\" DOS_CLOCK=1990-01-05T09:05:00 '" + BinDir() + "/tfd' >/dev/null 2>&1")
+                         .c_str());
+}
+
+TEST(Lptview, TheTrialBalanceOfTheSampleLedgerAsTextAndAsPdf) {
+  TempDir dir;
+  ASSERT_EQ(PrintSampleTrialBalance(dir, "report.prn"), 0);
   const std::string cd = "cd '" + dir.path() + "' && ";
-  ASSERT_EQ(std::system((cd + "DOS_KEYS=keys.txt DOS_LPT1=report.prn DOS_CLOCK=1990-01-05T09:05:00 '" + BinDir() +
-                         "/tfd' >/dev/null 2>&1").c_str()),
-            0);
   const std::string printed = ReadHostFile(dir.File("report.prn"));
   // The compress code, then the three header lines from the ledger's control record.
   const std::string scr = ReadHostFile(dir.File("SCR.TFD"));
@@ -165,6 +170,17 @@ TEST(Lptview, TheTrialBalanceOfTheSampleLedgerAsTextAndAsPdf) {
   const std::string pdfText = Output(cd + "pdftotext report.pdf -");
   EXPECT_NE(pdfText.find("TRIAL BALANCE"), std::string::npos) << pdfText;
   EXPECT_NE(pdfText.find("Interfund Clearing Account"), std::string::npos);
+}
+
+TEST(Lptview, AsThePrinterCommandItTurnsTheJobItIsGivenIntoOnePdf) {
+  TempDir dir;
+  ASSERT_EQ(PrintSampleTrialBalance(dir, "|'" + BinDir() + "/lptview' --pdf - > printed.pdf"), 0);
+  ASSERT_EQ(PrintSampleTrialBalance(dir, "report.prn"), 0);  // the same bytes, to compare with
+  size_t feeds = 0;
+  for (char ch : ReadHostFile(dir.File("report.prn"))) feeds += ch == '\f';
+  const std::string info = Output("cd '" + dir.path() + "' && pdfinfo printed.pdf");
+  EXPECT_NE(info.find("Pages:           " + std::to_string(feeds) + "\n"), std::string::npos) << info;
+  EXPECT_NE(Output("cd '" + dir.path() + "' && pdftotext printed.pdf -").find("TRIAL BALANCE"), std::string::npos);
 }
 
 TEST(Lptview, UsageAndUnreadableInput) {
@@ -227,6 +243,17 @@ TEST_F(LptviewTest, AnOutputThatCannotBeWrittenIsNamedWithStatus1) {
     EXPECT_EQ(o.status, 1) << c.errors;
     EXPECT_EQ(o.errors, "lptview: " + c.errors + "\n");
   }
+}
+
+TEST_F(LptviewTest, WithoutAFileItReadsWhatIsPipedOrRedirectedToItElseLpt1Prn) {
+  WriteHostFile(dir.File("LPT1.PRN"), "FROM THE FILE\r\n\f");
+  WriteHostFile(dir.File("job.prn"), "REDIRECTED\r\n\f");
+  const BinaryOutcome piped = Run({"--text"}, "FROM THE PIPE\r\n\f");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.output, "FROM THE PIPE\n\f");
+  const std::string cd = "cd '" + dir.path() + "' && '" + run.program + "' --text ";
+  EXPECT_EQ(Output(cd + "< job.prn"), "REDIRECTED\n\f");
+  EXPECT_EQ(Output(cd + "< /dev/null"), "FROM THE FILE\n\f");
 }
 
 // The pages of a PDF, as pdfinfo counts them.
