@@ -36,8 +36,9 @@ bool ChooseClock(Platform& p, std::string& error) {
     return true;
   }
   DosDateTime start;
-  if (!ParseClockSetting(setting, start)) {
-    error = "DOS_CLOCK=" + setting + ": expected YYYY-MM-DDTHH:MM:SS";
+  std::string problem;
+  if (!ParseClockSetting(setting, start, &problem)) {
+    error = "DOS_CLOCK=" + setting + ": " + problem;
     return false;
   }
   p.clock = std::make_unique<VirtualClock>(start);
