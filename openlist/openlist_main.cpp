@@ -20,7 +20,8 @@ const tf::ProgramHelp Help{
     "  DOS_KEYS=FILE        the keys for paging come from FILE\n"
     "\n"
     "Exit status: 0 after the listing or a start message; 1 when the listing could\n"
-    "not be written; 2 when the server file is missing or damaged.\n"};
+    "not be written; 2 when the server file is missing or damaged, or the key\n"
+    "script cannot be read.\n"};
 
 }  // namespace
 
