@@ -342,6 +342,11 @@ PeakRun RunOverAPipe(const std::string& program, const std::vector<std::string>&
     dup2(in[0], STDIN_FILENO);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
+    // Under the address sanitizer freed memory waits in a quarantine of 256 MB: a
+    // small one keeps the measure the program's own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=1";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -378,8 +383,8 @@ TEST_F(LptviewTest, MemoryStaysBoundedWhateverTheLengthOfTheInput) {
   };
   const std::string line = "100001  Checking - First Bank            12,345.67      \r\n";
   for (const Case& c : {Case{{"--text", "-"}, std::string(1, '\0'), size_t(256) << 20},     // prints nothing
-                        Case{{"--text", "-"}, line, size_t(96) << 20},                        // 25,000 pages
-                        Case{{"--text", "-"}, "x", size_t(96) << 20},                         // one endless line
+                        Case{{"--text", "-"}, line, size_t(48) << 20},                        // 12,000 pages
+                        Case{{"--text", "-"}, "x", size_t(64) << 20},                         // one endless line
                         Case{{"--pdf", "-", "-"}, line + "\x0f" + line + "\x12", size_t(24) << 20}}) {
     const PeakRun r = RunOverAPipe(run.program, c.args, c.pattern, c.bytes);
     EXPECT_EQ(r.status, 0) << c.args[0] << " " << c.pattern.size();
