@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "nbroster/nbroster.h"
+#include "platform/output_check.h"
 
 namespace tf {
 
@@ -108,6 +109,7 @@ int RunNbroster(std::span<const std::string> args, LineConsole& console, Dos& do
   ExitProcedure(run);
   if (run.netbios != nullptr) CancelPending(run);
   if (run.file.handle.isOpen()) CloseOutputFile(dos, run.file);  // a run cut short before its end
+  if (!run.file.failure.empty()) return ReportOutputFailure("nbroster", run.file.path, run.file.failure);
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "nbroster/nbroster.h"
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 
 namespace {
@@ -19,10 +20,11 @@ const tf::ProgramHelp Help{
     "  NETBIOS_NETWORK=a.b.c   the adapters' IPv4 /24: adapter n is host a.b.c.n\n"
     "  NETBIOS_LOCAL=n         this station's adapter number\n"
     "  NETBIOS_NAME=NAME       this station's name (default: the host name)\n"
-    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the time written into the file\n"
+    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the time written into the file (1980 to 2099)\n"
     "\n"
     "Exit status: 0 after a roster; 1 without NETBIOS, when the file cannot be made\n"
-    "or on wrong arguments; 2 when a setting cannot be used.\n"};
+    "or written, when the console output cannot be written, or on wrong arguments;\n"
+    "2 when a setting cannot be used.\n"};
 
 }  // namespace
 
@@ -54,8 +56,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<tf::VirtualClock> virtualClock;
   tf::DosDateTime start;
   if (const char* setting = std::getenv("DOS_CLOCK")) {
-    if (!tf::ParseClockSetting(setting, start)) {
-      std::cerr << "nbroster: DOS_CLOCK must be YYYY-MM-DDTHH:MM:SS, not \"" << setting << "\"\n";
+    if (std::string why; !tf::ParseClockSetting(setting, start, &why)) {
+      std::cerr << "nbroster: DOS_CLOCK=" << setting << ": " << why << "\n";
       return 2;
     }
     virtualClock = std::make_unique<tf::VirtualClock>(start);
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   tf::LineConsole console{&backend, &clock};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::string program = tf::ProgramFullPath(argc > 0 ? argv[0] : nullptr);
-  return tf::RunLineProgram(console,
+  const int status = tf::RunLineProgram(console,
                             [&] { return tf::RunNbroster(args, console, dos, netbios.get(), program); });
+  return tf::EndWithOutput(status, "nbroster", backend.WriteError());
 }

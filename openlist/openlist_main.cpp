@@ -3,6 +3,7 @@
 
 #include "openlist/openlist.h"
 #include "platform/dos.h"
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 
 namespace {
@@ -18,8 +19,9 @@ const tf::ProgramHelp Help{
     "                       manual page; an example is installed with the documents)\n"
     "  DOS_KEYS=FILE        the keys for paging come from FILE\n"
     "\n"
-    "Exit status: 0 after the listing or a start message; 2 when the server file is\n"
-    "missing or damaged.\n"};
+    "Exit status: 0 after the listing or a start message; 1 when the listing could\n"
+    "not be written; 2 when the server file is missing or damaged, or the key\n"
+    "script cannot be read.\n"};
 
 }  // namespace
 
@@ -43,5 +45,6 @@ int main(int argc, char** argv) {
   }
   tf::NetWareShell shell(tf::NetWareServerFileFromEnvironment());
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tf::RunLineProgram(console, [&] { return tf::RunOpenlist(args, console, shell); });
+  const int status = tf::RunLineProgram(console, [&] { return tf::RunOpenlist(args, console, shell); });
+  return tf::EndWithOutput(status, "openlist", backend.WriteError());
 }

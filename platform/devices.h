@@ -102,8 +102,13 @@ class VirtualClock : public Clock {
   int64_t elapsedMs_ = 0;
 };
 
-// "YYYY-MM-DDTHH:MM:SS"; false when the text is not of that form.
-bool ParseClockSetting(std::string_view text, DosDateTime& out);
+// The years the DOS clock can hold (its set-date service takes no others).
+constexpr int ClockFirstYear = 1980, ClockLastYear = 2099;
+
+// "YYYY-MM-DDTHH:MM:SS", a moment the DOS clock can hold; false when the text is not
+// of that form, names no such date or time, or falls outside the clock's years, with
+// what is wrong in `problem` when given.
+bool ParseClockSetting(std::string_view text, DosDateTime& out, std::string* problem = nullptr);
 
 struct ToneRecord { int frequency; int milliseconds; };
 

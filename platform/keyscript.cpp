@@ -1,8 +1,12 @@
 // The key-script text of DOS_KEYS and of the tests, turned into PC key bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/devices.h"
@@ -60,6 +64,24 @@ bool AppendNamedKey(std::string_view rawName, std::vector<uint8_t>& keys) {
   return false;
 }
 
+// The whole file, or the errno that stopped it. A folder opens on Linux and reads as
+// nothing: it is refused as a file that is not there would be.
+int ReadScriptFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int reason = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  char buffer[1 << 14];
+  while (reason == 0) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0 && errno != EINTR) reason = errno;
+    if (got > 0) text.append(buffer, size_t(got));
+  }
+  ::close(fd);
+  return reason;
+}
+
 }  // namespace
 
 std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
@@ -107,15 +129,13 @@ std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
 }
 
 std::unique_ptr<ScriptKeyboard> LoadKeyScript(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "DOS_KEYS=" + path + ": cannot read the key script";
+  std::string text;
+  if (const int reason = ReadScriptFile(path, text); reason != 0) {
+    error = "DOS_KEYS=" + path + ": cannot read the key script: " + std::strerror(reason);
     return nullptr;
   }
   std::string parseError;
-  std::vector<uint8_t> keys = ParseKeyScript(text.str(), &parseError);
+  std::vector<uint8_t> keys = ParseKeyScript(text, &parseError);
   if (!parseError.empty()) {
     error = "DOS_KEYS=" + path + ": " + parseError;
     return nullptr;

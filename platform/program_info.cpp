@@ -15,7 +15,7 @@ const std::string_view ScreenProgramEnvironment =
     "  DOS_DISPLAY=mono   a monochrome display\n"
     "  DOS_KEYS=FILE      keys come from FILE (script mode, nothing drawn)\n"
     "  DOS_SCREEN=FILE    the last screen is written to FILE at the end\n"
-    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   a virtual clock starting then\n"
+    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   a virtual clock starting then (1980 to 2099)\n"
     "  DOS_SOUND=off      no terminal bell\n";
 
 const std::string_view PrinterEnvironment =

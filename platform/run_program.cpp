@@ -132,8 +132,9 @@ std::unique_ptr<Clock> ClockFromEnvironment(std::string& error) {
   const std::string setting = Setting("DOS_CLOCK");
   if (setting.empty()) return std::make_unique<RealClock>();
   DosDateTime start;
-  if (!ParseClockSetting(setting, start)) {
-    error = "DOS_CLOCK=" + setting + ": expected YYYY-MM-DDTHH:MM:SS";
+  std::string problem;
+  if (!ParseClockSetting(setting, start, &problem)) {
+    error = "DOS_CLOCK=" + setting + ": " + problem;
     return nullptr;
   }
   return std::make_unique<VirtualClock>(start);

@@ -69,6 +69,7 @@ package_holds_the_same() {
   diff "$work/prefix.list" "$work/deb.list" || return 1
   dpkg-deb -I "$deb" >"$work/info"
   grep -q '^ Depends:.*libcairo2.*libncursesw6' "$work/info" || { cat "$work/info"; return 1; }
+  grep -q '^ Depends:.*fonts-dejavu-core' "$work/info" || { cat "$work/info"; return 1; }
 }
 check "Debian package" package_holds_the_same
 

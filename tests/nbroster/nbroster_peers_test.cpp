@@ -45,7 +45,7 @@ class NbrosterBinaryTest : public ::testing::Test {
       if (!onTerminal) {
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
+        dup2(outputTo.empty() ? out[1] : open(outputTo.c_str(), O_WRONLY), STDOUT_FILENO);
       }
       dup2(err[1], STDERR_FILENO);
       for (const char* name : {"NETBIOS_NETWORK", "NETBIOS_LOCAL", "NETBIOS_NAME", "DOS_CLOCK"}) unsetenv(name);
@@ -95,6 +95,7 @@ class NbrosterBinaryTest : public ::testing::Test {
 
   TempDir dir;
   std::string program;
+  std::string outputTo;  // when set, standard output goes to this file instead of a pipe
 };
 
 std::map<std::string, std::string> Station(int network, int local, const std::string& name) {
@@ -188,6 +189,14 @@ TEST_F(NbrosterBinaryTest, SettingsAndArgumentsDecideTheEnd) {
     EXPECT_EQ(usage.output.substr(0, 25), "Usage is NBROSTER n1 n2\n\n");
     EXPECT_EQ(File(), Header);
   }
+}
+
+TEST_F(NbrosterBinaryTest, AConsoleThatCannotBeWrittenEndsWithStatus1AndSaysSo) {
+  outputTo = "/dev/full";
+  const Outcome o = Run({"5", "5"}, Station(74, 5, "HERE74"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "nbroster: standard output: No space left on device\n");
+  EXPECT_EQ(File(), Header + FileLine(5, "HERE74"));  // the file is whole all the same
 }
 
 }  // namespace
