@@ -1,9 +1,7 @@
 // Turns printer bytes (what LPT1 collected in a file, or one job on standard input)
 // into pages to read: plain text on standard output, or a PDF with one page per
 // printed page. It reads and lays out page by page, so any length of input will do.
-#include <cairo.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,24 +126,9 @@ int ShowAsPdf(int fd, const std::string& input, const std::string& outPath) {
   if (out == nullptr) return Refuse(outPath, errno, tf::OutputFailedStatus);
   const std::string what = toStandardOutput ? "standard output" : outPath;
   int readError = 0;
-  bool finished = false;
-  std::string error;
-  {
-    tf::PdfPrintout pdf(out);
-    tf::PrintoutReader reader([&](const tf::PrintedPage& page) { pdf.AddPage(page); });
+  const bool written = tf::WritePdfAndClose(out, "lptview", what, [&](tf::PrintoutReader& reader) {
     readError = ReadInput(fd, reader, [&] { return std::ferror(out) == 0; });
-    finished = pdf.Finish(error);
-  }
-  bool written = false;
-  if (finished) {
-    written = tf::CloseOutput(out, "lptview", what);
-  } else {
-    tf::ReportOutputFailure("lptview", what, error);
-    std::fclose(out);
-  }
-  // The font caches go before the end, so a leak checker sees nothing left behind.
-  cairo_debug_reset_static_data();
-  FcFini();
+  });
   if (readError != 0) return Refuse(input, readError, UnreadableStatus);
   return written ? 0 : tf::OutputFailedStatus;
 }

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <cerrno>
@@ -212,6 +213,29 @@ bool PdfPrintout::Finish(std::string& error) {
     return false;
   }
   return true;
+}
+
+bool WritePdfAndClose(std::FILE* out, std::string_view program, std::string_view what,
+                      const std::function<void(PrintoutReader&)>& feed) {
+  bool finished = false;
+  std::string error;
+  {
+    PdfPrintout pdf(out);
+    PrintoutReader reader([&](const PrintedPage& page) { pdf.AddPage(page); });
+    feed(reader);
+    finished = pdf.Finish(error);
+  }
+  bool written = false;
+  if (finished) {
+    written = CloseOutput(out, program, what);
+  } else {
+    ReportOutputFailure(program, what, error);
+    std::fclose(out);
+  }
+  // The font caches go before the end, so a leak checker sees nothing left behind.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return written;
 }
 
 }  // namespace tf

@@ -98,4 +98,10 @@ class PdfPrintout {
   std::unique_ptr<Drawing> drawing_;
 };
 
+// The pages that `feed` reads into the reader, as a PDF on `out`, which it then closes
+// (standard output too: `what` names it in messages). False when the PDF could not be
+// made or written, said on standard error as "PROGRAM: WHAT: REASON".
+bool WritePdfAndClose(std::FILE* out, std::string_view program, std::string_view what,
+                      const std::function<void(PrintoutReader&)>& feed);
+
 }  // namespace tf

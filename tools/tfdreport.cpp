@@ -1,9 +1,6 @@
 // Prints tfd's reports of the ledger in a directory without its screens: the reports
 // named on the command line, in the order of tfd's report selection, to standard
 // output, a file or a PDF. The data files are only read; the journal is never cleared.
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -150,43 +147,20 @@ int WriteFile(const std::string& bytes, const std::string& path) {
   return tf::CloseOutput(file, Name, path) ? 0 : tf::OutputFailedStatus;
 }
 
-// The PDF through a file in memory, whose bytes then go to standard output.
-bool WritePdfToStandardOutput(const std::vector<tf::PrintedPage>& pages, std::string& error) {
-  const int fd = memfd_create("tfdreport.pdf", MFD_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot make room for the PDF: ") + std::strerror(errno);
-    return false;
-  }
-  bool ok = tf::WritePrintoutPdf(pages, "/proc/self/fd/" + std::to_string(fd), error);
-  std::string pdf;
-  char buffer[65536];
-  for (off_t at = 0; ok;) {
-    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
-    if (got < 0) {
-      error = std::string("cannot read the PDF back: ") + std::strerror(errno);
-      ok = false;
-    }
-    if (got <= 0) break;
-    pdf.append(buffer, size_t(got));
-    at += got;
-  }
-  close(fd);
-  if (ok) tf::WriteAll(stdout, pdf);
-  return ok;
-}
-
+// The PDF page by page through lptview's layout, to the file or to standard output.
 int WritePdf(const std::string& bytes, const std::string& out) {
-  const std::vector<tf::PrintedPage> pages = tf::ReadPrintout(bytes);
-  std::string error;
-  const bool written = out == "-" ? WritePdfToStandardOutput(pages, error) : tf::WritePrintoutPdf(pages, out, error);
-  // The font caches go before the end, so a leak checker sees nothing left behind.
-  cairo_debug_reset_static_data();
-  FcFini();
-  if (!written) {
-    std::fprintf(stderr, "%s: %s\n", Name, error.c_str());
+  const bool toStandardOutput = out == "-";
+  std::FILE* file = toStandardOutput ? stdout : std::fopen(out.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "%s: %s: %s\n", Name, out.c_str(), std::strerror(errno));
     return tf::OutputFailedStatus;
   }
-  return out == "-" ? tf::EndWithOutput(0, Name) : 0;
+  const std::string what = toStandardOutput ? "standard output" : out;
+  const bool written = tf::WritePdfAndClose(file, Name, what, [&](tf::PrintoutReader& reader) {
+    reader.Read(bytes);
+    reader.Finish();
+  });
+  return written ? 0 : tf::OutputFailedStatus;
 }
 
 int WriteReports(const std::string& bytes, const CommandLine& c) {
