@@ -141,7 +141,9 @@ std::string SetUpHostFiles(Dos& dos, HostFiles& files) {
   return {};
 }
 
-int RunProgram(const std::function<void(Dos&)>& program) {
+int RunProgram(const std::function<void(Dos&)>& program) { return RunProgram("", program); }
+
+int RunProgram(std::string_view programName, const std::function<void(Dos&)>& program) {
   Platform p;
   std::string error;
   InstallHangUpSignals();
@@ -166,6 +168,7 @@ int RunProgram(const std::function<void(Dos&)>& program) {
   }
   RestoreTerminal(p);
   if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", p.netwareFault.c_str());
+  std::fputs(p.dos.endNotes.Text(programName).c_str(), stderr);
   WriteScreenDump(p);
   return status;
 }

@@ -129,13 +129,22 @@ TEST_F(TfdTerminal, DriveWithoutDataFilesEndsWithTheAdvice) {
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
   // The advice on rows 7 and 9-11 under the drive question with its answer; two line
-  // ends after it put the cursor on row 13.
+  // ends after it put the cursor on row 13, where the note on standard error starts
+  // (wrapped at 80 columns), and the prompt follows it.
   const std::string indent(8, ' ');
-  ExpectLeftInTheTerminal(tmux, {"", "", "", "", indent + "On which drive do you keep your data files?  C", "",
-                                 indent + "DATA FILES NOT FOUND ON DRIVE C", "",
-                                 indent + "If you have not run the TFDSTART program to create them,",
-                                 indent + "do so before running the TFD program.  If you have created",
-                                 indent + "them, select the right disk.", "", Prompt});
+  std::vector<std::string> rows = {"", "", "", "", indent + "On which drive do you keep your data files?  C", "",
+                                   indent + "DATA FILES NOT FOUND ON DRIVE C", "",
+                                   indent + "If you have not run the TFDSTART program to create them,",
+                                   indent + "do so before running the TFD program.  If you have created",
+                                   indent + "them, select the right disk.", ""};
+  char* real = ::realpath(empty.path().c_str(), nullptr);
+  const std::string note = "tfd: no ledger (SCR.TFD, LEDGER.TFD, INDEX.TFD) in " + std::string(real) +
+                           ", drive C: start tfd in the ledger's folder or name it with DOS_DRIVE_C=FOLDER (or "
+                           "DOS_DRIVE_D=FOLDER and answer D); tfdstart makes a new ledger";
+  std::free(real);
+  for (size_t at = 0; at < note.size(); at += 80) rows.push_back(Trimmed(note.substr(at, 80)));
+  rows.push_back(Prompt);
+  ExpectLeftInTheTerminal(tmux, rows);
 }
 
 // CPU time (user + system) of a process in clock ticks, from /proc.

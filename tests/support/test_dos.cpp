@@ -94,9 +94,10 @@ void TestDos::Restart() {
 
 void TestDos::Keys(std::string_view script) {
   std::string error;
-  std::vector<uint8_t> keys = ParseKeyScript(script, &error);
+  std::vector<size_t> holds;
+  std::vector<uint8_t> keys = ParseKeyScript(script, &error, &holds);
   if (!error.empty()) ADD_FAILURE() << "key script: " << error;
-  keyboard.Append(keys);
+  keyboard.Append(keys, holds);
 }
 
 std::string TestDos::MapDrive(char letter) {
