@@ -67,6 +67,11 @@ void WriteHostFile(const std::string& path, std::string_view bytes) {
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
+void WriteHostExecutable(const std::string& path, std::string_view text) {
+  WriteHostFile(path, text);
+  if (::chmod(path.c_str(), 0755) != 0) ADD_FAILURE() << "cannot make " << path << " executable";
+}
+
 TestDos::TestDos(bool monochrome)
     : display(monochrome), clock(DosDateTime{1995, 6, 15, 4, 10, 0, 0, 0}) {
   DriveMap drives;

@@ -15,11 +15,6 @@
 namespace tf {
 namespace {
 
-void MakeExecutable(const std::string& path, std::string_view text) {
-  WriteHostFile(path, text);
-  ::chmod(path.c_str(), 0755);
-}
-
 // A source folder with the demo script, a build folder holding the built programs,
 // and stand-ins for the package and build steps that the test command has done.
 class DemoFolder {
@@ -29,9 +24,9 @@ class DemoFolder {
     ::mkdir(tree.File("tools").c_str(), 0755);
     ::mkdir(tree.File("build").c_str(), 0755);
     ::mkdir(tree.File("stand-ins").c_str(), 0755);
-    MakeExecutable(tree.File("tools/demo.sh"), ReadHostFile(std::string(source ? source : ".") + "/tools/demo.sh"));
-    MakeExecutable(tree.File("tools/install-deps.sh"), "#!/bin/sh\nexit 0\n");
-    MakeExecutable(tree.File("stand-ins/cmake"), "#!/bin/sh\nexit 0\n");
+    WriteHostExecutable(tree.File("tools/demo.sh"), ReadHostFile(std::string(source ? source : ".") + "/tools/demo.sh"));
+    WriteHostExecutable(tree.File("tools/install-deps.sh"), "#!/bin/sh\nexit 0\n");
+    WriteHostExecutable(tree.File("stand-ins/cmake"), "#!/bin/sh\nexit 0\n");
     const char* bin = std::getenv("TF_BIN_DIR");
     if (!bin || ::symlink(bin, tree.File("build/bin").c_str()) != 0) {
       ADD_FAILURE() << "no link to the programs";

@@ -94,11 +94,6 @@ const ProgramRun Runs[] = {
      "{ESC}y\n"},
 };
 
-void MakeExecutable(const std::string& path, std::string_view text) {
-  WriteHostFile(path, text);
-  ::chmod(path.c_str(), 0755);
-}
-
 // The source folder as the section expects it: build/bin with the programs, those
 // that take keys started through a stand-in that hands each run its key script.
 class SourceFolder {
@@ -120,7 +115,7 @@ class SourceFolder {
         "keys=\"$TF_RUNS/$n-$(basename \"$0\").keys\"\n"
         "[ -f \"$keys\" ] || { echo \"run $n: no key script for $(basename \"$0\")\" >&2; exit 99; }\n"
         "DOS_KEYS=\"$keys\" DOS_SCREEN=\"$TF_RUNS/$n.screen\" exec \"$TF_REAL_BIN/$(basename \"$0\")\" \"$@\"\n";
-    for (const char* program : {"tfd", "tfdstart"}) MakeExecutable(Bin(program), standIn);
+    for (const char* program : {"tfd", "tfdstart"}) WriteHostExecutable(Bin(program), standIn);
     for (size_t i = 0; i < std::size(Runs); ++i) {
       WriteHostFile(Run(i, std::string(Runs[i].program) + ".keys"), Runs[i].keys);
     }
