@@ -6,6 +6,7 @@
 #include "ledger/book_change.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
+#include "ledger/end_of_run_notes.h"
 
 namespace tf {
 
@@ -246,6 +247,7 @@ void RunYearEndClose(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
     return;
   }
   change.Commit();
+  DropYearEndNote(l);
   printer.Journal();
   if (!printer.Cancelled()) printer.TrialBalance();
 }

@@ -46,24 +46,39 @@ class Keyboard {
   virtual bool KeyWaiting() = 0;  // never blocks
 };
 
-// Keys from a script text (the DOS_KEYS format).
+// Keys from a script text (the DOS_KEYS format). A hold (a {WAIT} of the script) is a
+// place the keys are not typed ahead of: a poll sees no key there, and the program's
+// next wait for a key passes it. So a printout, whose polls throw typed keys away,
+// runs to its end before the keys after it are typed.
 class ScriptKeyboard : public Keyboard {
  public:
-  explicit ScriptKeyboard(std::vector<uint8_t> keys) : keys_(std::move(keys)) {}
-  int ReadKeyByte() override { return pos_ < keys_.size() ? keys_[pos_++] : KeyEnd; }
-  bool KeyWaiting() override { return pos_ < keys_.size(); }
-  void Append(const std::vector<uint8_t>& more) { keys_.insert(keys_.end(), more.begin(), more.end()); }
+  explicit ScriptKeyboard(std::vector<uint8_t> keys, std::vector<size_t> holds = {})
+      : keys_(std::move(keys)), holds_(std::move(holds)) {}
+  int ReadKeyByte() override {
+    while (nextHold_ < holds_.size() && holds_[nextHold_] <= pos_) ++nextHold_;
+    return pos_ < keys_.size() ? keys_[pos_++] : KeyEnd;
+  }
+  bool KeyWaiting() override { return pos_ < keys_.size() && !(nextHold_ < holds_.size() && holds_[nextHold_] <= pos_); }
+  // `holds` count from the start of `more`.
+  void Append(const std::vector<uint8_t>& more, const std::vector<size_t>& holds = {}) {
+    for (size_t h : holds) holds_.push_back(keys_.size() + h);
+    keys_.insert(keys_.end(), more.begin(), more.end());
+  }
   size_t Remaining() const { return keys_.size() - pos_; }
 
  private:
   std::vector<uint8_t> keys_;
+  std::vector<size_t> holds_;  // key positions, ascending
   size_t pos_ = 0;
+  size_t nextHold_ = 0;
 };
 
 // Parses the key-script text: characters as themselves, {NAME} for named keys, {{ for
-// a brace, line ends ignored, lines starting with '#' are comments. On a bad name the
-// error text is set and the keys parsed so far are returned.
-std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error = nullptr);
+// a brace, {WAIT} for a hold (its key position goes to `holds`, when given), line ends
+// ignored, lines starting with '#' are comments. On a bad name the error text is set
+// and the keys parsed so far are returned.
+std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error = nullptr,
+                                    std::vector<size_t>* holds = nullptr);
 // The keys of a DOS_KEYS file; null, and the message for the user, when it cannot be
 // read or parsed.
 std::unique_ptr<ScriptKeyboard> LoadKeyScript(const std::string& path, std::string& error);

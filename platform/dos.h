@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/end_notes.h"
 #include "platform/files.h"
 #include "platform/rollback.h"
 #include "platform/screen.h"
@@ -53,6 +54,8 @@ struct Dos {
   std::vector<std::function<void()>> hangUpHooks;
   bool hangUpHandled = false;
   bool hangUpHooksRunning = false;  // meanwhile key waits end at once, faults fail
+  // Lines for standard error once the terminal is restored (platform/end_notes.h).
+  EndNotes endNotes;
 };
 
 // Keys. ReadKeyByte presents the screen and blocks without using the CPU; a hang-up,
@@ -144,9 +147,11 @@ struct Platform {
 };
 
 // Sets up the platform from the environment, runs the program, restores the terminal,
-// writes DOS_SCREEN and returns the exit status. A setting that cannot be used is
-// reported on standard error with status 2.
-int RunProgram(const std::function<void(Dos&)>& program);
+// writes the end notes on standard error (each after "NAME: "), writes DOS_SCREEN and
+// returns the exit status. A setting that cannot be used is reported on standard error
+// with status 2.
+int RunProgram(std::string_view programName, const std::function<void(Dos&)>& program);
+int RunProgram(const std::function<void(Dos&)>& program);  // notes without a name
 
 // The clock of DOS_CLOCK (virtual, starting then), else the real one; null with the
 // message for the user when the setting cannot be read.

@@ -84,7 +84,7 @@ int ReadScriptFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
-std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
+std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error, std::vector<size_t>* holds) {
   std::vector<uint8_t> keys;
   bool lineStart = true;
   size_t i = 0;
@@ -121,7 +121,9 @@ std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
       return fail("unclosed key name at offset " + std::to_string(i));
     }
     std::string_view name = text.substr(i + 1, close - i - 1);
-    if (!AppendNamedKey(name, keys)) return fail("unknown key name {" + std::string(name) + "}");
+    if (Upper(name) == "WAIT") {
+      if (holds) holds->push_back(keys.size());
+    } else if (!AppendNamedKey(name, keys)) return fail("unknown key name {" + std::string(name) + "}");
     i = close + 1;
   }
   if (error) error->clear();
@@ -135,12 +137,13 @@ std::unique_ptr<ScriptKeyboard> LoadKeyScript(const std::string& path, std::stri
     return nullptr;
   }
   std::string parseError;
-  std::vector<uint8_t> keys = ParseKeyScript(text, &parseError);
+  std::vector<size_t> holds;
+  std::vector<uint8_t> keys = ParseKeyScript(text, &parseError, &holds);
   if (!parseError.empty()) {
     error = "DOS_KEYS=" + path + ": " + parseError;
     return nullptr;
   }
-  return std::make_unique<ScriptKeyboard>(std::move(keys));
+  return std::make_unique<ScriptKeyboard>(std::move(keys), std::move(holds));
 }
 
 }  // namespace tf

@@ -25,13 +25,17 @@ const std::string_view PrinterEnvironment =
 
 std::string_view SuiteVersion() { return TF_VERSION; }
 
+std::string VersionText(std::string_view programName) {
+  return std::string(programName) + " (Tallyfold suite) " + std::string(SuiteVersion()) +
+         "\nThe screens, keys and data files of Tallyfold " + std::string(ScreensVersion) + ", as they were.\n";
+}
+
 std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const ProgramHelp& help) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
     if (arg == "--version") {
-      std::printf("%.*s (Tallyfold suite) %.*s\n", int(help.name.size()), help.name.data(),
-                  int(SuiteVersion().size()), SuiteVersion().data());
+      std::fputs(VersionText(help.name).c_str(), stdout);
       return 0;
     }
     if (arg == "--help") {

@@ -119,11 +119,11 @@ void RestoreTerminal(Platform& p) {
 }
 
 // The user learns where the run's printout went once the terminal is theirs again.
-void TellWherePrinted(Platform& p) {
+void NoteWherePrinted(Platform& p) {
   if (!p.printer) return;
   p.printer->Close();
   const std::string where = p.printer->WherePrinted();
-  if (!where.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, where.c_str());
+  if (!where.empty()) p.dos.endNotes.Set("printout", where);
 }
 
 }  // namespace
@@ -152,7 +152,9 @@ std::string SetUpHostFiles(Dos& dos, HostFiles& files) {
   return {};
 }
 
-int RunProgram(const std::function<void(Dos&)>& program) {
+int RunProgram(const std::function<void(Dos&)>& program) { return RunProgram("", program); }
+
+int RunProgram(std::string_view programName, const std::function<void(Dos&)>& program) {
   Platform p;
   std::string error;
   InstallHangUpSignals();
@@ -177,7 +179,8 @@ int RunProgram(const std::function<void(Dos&)>& program) {
   }
   RestoreTerminal(p);
   if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", p.netwareFault.c_str());
-  TellWherePrinted(p);
+  NoteWherePrinted(p);
+  std::fputs(p.dos.endNotes.Text(programName).c_str(), stderr);
   WriteScreenDump(p);
   return status;
 }

@@ -40,6 +40,7 @@ for p in "${programs[@]}"; do
   check "$p --help" answers_plainly "$p" --help "Usage: $p"
   check "$p --help names the manual" answers_plainly "$p" --help "man $p"
   check "$p --version" answers_plainly "$p" --version "$p (Tallyfold suite) [0-9]"
+  check "$p --version names the screens kept" answers_plainly "$p" --version "data files of Tallyfold 1\.11"
 done
 
 renders_cleanly() {  # PAGE: groff reports no warning
