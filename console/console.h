@@ -99,6 +99,35 @@ std::string IntToText(long value);
 // Pascal's Str(value:width:decimals): fixed point, right-aligned in the width.
 std::string FixedText(double value, int width, int decimals);
 std::string FormatThousands(Real6 value, int width, int decimals);
+// The amount in whole cents as FormatThousands prints it with two decimals (a whole
+// number held in a double: exact up to 2^53 cents, and no overflow for any real).
+double PrintedCents(Real6 amount);
+// A total of money amounts that does not drift with their number: each amount counts
+// as the cents it prints as, and the cents add exactly. A total becomes a six-byte
+// real only where it is printed or stored.
+class AmountSum {
+ public:
+  AmountSum() = default;
+  explicit AmountSum(Real6 amount) { *this += amount; }
+  AmountSum& operator+=(Real6 amount);
+  AmountSum& operator-=(Real6 amount);
+  AmountSum& operator+=(AmountSum b) {
+    cents_ += b.cents_;
+    return *this;
+  }
+  AmountSum& operator-=(AmountSum b) {
+    cents_ -= b.cents_;
+    return *this;
+  }
+  friend AmountSum operator+(AmountSum a, AmountSum b) { return a += b; }
+  friend AmountSum operator-(AmountSum a, AmountSum b) { return a -= b; }
+  AmountSum operator-() const { return AmountSum() -= *this; }
+  Real6 amount() const;
+  double cents() const { return cents_; }
+
+ private:
+  double cents_ = 0.0;
+};
 bool AmountsEqual(Real6 a, Real6 b);
 bool AmountGreater(Real6 a, Real6 b);
 inline void SetFlagBit(uint8_t& flags, int bit) { flags = uint8_t(flags | (1u << bit)); }

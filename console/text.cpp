@@ -124,10 +124,35 @@ std::string FormatThousands(Real6 value, int width, int decimals) {
     out += plain[i];
   }
   out += plain.substr(intLength);
-  bool zero = plain.find_first_of("123456789") == std::string::npos;
-  if (value.value() < 0 && !zero) out.insert(out.begin(), '-');
+  // Every value below zero keeps its sign, also one whose digits round to nothing.
+  if (value.value() < 0) out.insert(out.begin(), '-');
   return out.substr(0, 15);
 }
+
+double PrintedCents(Real6 amount) {
+  const double v = amount.value();
+  const double cents = std::fabs(v) * 100.0;
+  // The text rounds the amount's first eleven digits, which can only differ from
+  // rounding the exact value when it lies next to a half cent.
+  const double fraction = cents - std::floor(cents);
+  if (cents < 1e13 && std::fabs(fraction - 0.5) > cents * 1e-10 + 1e-9) return std::copysign(std::round(cents), v);
+  const std::string digits = ScaledDigits(std::fabs(v), 2);
+  double whole = 0.0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+  return std::copysign(whole, v);
+}
+
+AmountSum& AmountSum::operator+=(Real6 amount) {
+  cents_ += PrintedCents(amount);
+  return *this;
+}
+
+AmountSum& AmountSum::operator-=(Real6 amount) {
+  cents_ -= PrintedCents(amount);
+  return *this;
+}
+
+Real6 AmountSum::amount() const { return Real6(cents_ / 100.0); }
 
 bool AmountsEqual(Real6 a, Real6 b) { return std::fabs((a - b).value()) < 0.00001; }
 

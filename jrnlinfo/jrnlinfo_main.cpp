@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "jrnlinfo/jrnlinfo.h"
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 
 namespace {
@@ -14,7 +15,8 @@ const tf::ProgramHelp Help{
     "(DOS_DRIVE_X=DIR; drive C is the working folder).\n"
     "\n"
     "Exit status: 0 when the report was given, 1 when the input ended at the name\n"
-    "prompt or on Ctrl-C.\n"};
+    "prompt, on Ctrl-C or when the report could not be written, N after\n"
+    "\"Runtime error N\" when the file cannot be read.\n"};
 
 }  // namespace
 
@@ -39,5 +41,6 @@ int main(int argc, char** argv) {
   tf::LineConsole console{&backend, &clock};
   console.dos = &dos;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos); });
+  const int status = tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos); });
+  return tf::EndWithOutput(status, "jrnlinfo", backend.WriteError());
 }

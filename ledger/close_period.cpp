@@ -4,6 +4,7 @@
 #include "ledger/book_change.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
+#include "ledger/end_of_run_notes.h"
 
 namespace tf {
 
@@ -36,11 +37,16 @@ bool EnterPeriodEnd(Ledger& l, const CalendarDate& nextBegins, CalendarDate& end
   while (c.fieldStep != FieldEscape && c.fieldStep < 2) {
     EditDate(c, ends, 48, 19);
     if (c.fieldStep == 2) {
-      if (CompareDates(ends, nextBegins) == 2) {
+      const bool early = CompareDates(ends, nextBegins) == 2;
+      const bool late = CompareDates(ends, l.control.fiscalYearEnd) == 1;
+      // The messages stay as they were; what to do instead is said once the program
+      // ends (noted first, since a message waits for a key, and a hang-up may come).
+      if ((early || late) && InLastPeriodOfYear(l.control)) NoteYearEndCloseIsTheWayOn(l);
+      if (early) {
         ShowError(c, "DATE MAY NOT BE EARLIER THAN BEGINNING OF NEXT PERIOD");
         c.fieldStep = 1;
       }
-      if (CompareDates(ends, l.control.fiscalYearEnd) == 1) {
+      if (late) {
         ShowError(c, "DATE MAY NOT BE LATER THAN END OF CURRENT YEAR");
         c.fieldStep = 1;
       }

@@ -57,10 +57,11 @@ uint64_t YearEndBytesNeeded(const ControlRecord& c);
 constexpr int ProgramCount = 10, FundCount = 20;
 
 // Closing totals by service program and funding source, and the unassigned total for
-// amounts whose fund balance account does not exist.
+// amounts whose fund balance account does not exist; in exact cents, so that what a
+// fund balance takes is to the cent what its closing lines add up to.
 struct FundTotals {
-  std::array<std::array<Real6, FundCount>, ProgramCount> total{};
-  Real6 unassigned;
+  std::array<std::array<AmountSum, FundCount>, ProgramCount> total{};
+  AmountSum unassigned;
 };
 
 // One account as the close holds it: where it is stored, its bytes as read, and its
@@ -75,6 +76,13 @@ struct ClosingAccount {
   bool changed = false;  // its stored bytes differ from what was read
 };
 
+// A closing transaction that ended: the number of closing lines written by then, and
+// its number, lastTransactionNumber from there on.
+struct EndedTransaction {
+  size_t linesBefore = 0;
+  int16_t number = 0;
+};
+
 // The close worked out in memory: the accounts in key order with their new balances,
 // and the closing lines in journal order.
 struct YearEndClosing {
@@ -83,13 +91,17 @@ struct YearEndClosing {
   FundTotals fundTotals;
   CalendarDate lineDate;         // the old fiscalYearEnd
   int16_t lineNumber = 0;        // the transaction number of the lines being written
+  int16_t openingTransactionNumber = 0;  // lastTransactionNumber before the close
   int16_t lastTransactionNumber = 0;
   bool closingLineWritten = false;
   std::vector<JournalRecord> lines;
+  std::vector<EndedTransaction> ended;
 };
 
 // Reads every account and closes the revenues and then the expenses in memory.
 YearEndClosing PlanYearEndClose(Ledger& l, const CalendarDate& yearEnd);
+// lastTransactionNumber as it stands when closing line `line` (0-based) is written.
+int16_t TransactionNumberBefore(const YearEndClosing& y, size_t line);
 // A closing line: side 'D' debits the account, 'C' credits it, ' ' names none.
 void WriteClosingEntry(YearEndClosing& y, const std::string& account, char side, Real6 amount,
                        const std::string& memo);
@@ -101,7 +113,8 @@ void CloseToFundBalances(Ledger& l, YearEndClosing& y, char side);
 bool MakeRoomInJournal(Ledger& l, ClosePrinter& printer, size_t needed);
 // The writes of the year-end close, in this order: the closing lines after the
 // journal's counted ones, the changed accounts, then SCR.TFD with the counters and the
-// new fiscal year's dates.
+// new fiscal year's dates. A line that finds the journal full first asks for its
+// clearing, so a clearing's history file holds the closing lines written before it.
 // False when the user left the close at a journal-full dialogue.
 bool ApplyYearEndClose(Ledger& l, ClosePrinter& printer, const YearEndClosing& y, const YearEndDialogue& d);
 

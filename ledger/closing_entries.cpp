@@ -40,7 +40,7 @@ std::string ProgramAndFundDigits(const std::string& number) {
   return digits;
 }
 
-Real6& TotalFor(Ledger& l, YearEndClosing& y, const std::string& digits) {
+AmountSum& TotalFor(Ledger& l, YearEndClosing& y, const std::string& digits) {
   const int16_t program = ProgramOfDigit(l, digits[0]);
   const int16_t fund = FundOfText(l, digits.substr(1, 2));
   return y.fundTotals.total[size_t(program)][size_t(fund)];
@@ -48,7 +48,7 @@ Real6& TotalFor(Ledger& l, YearEndClosing& y, const std::string& digits) {
 
 // Where a revenue or expense balance goes: its fund balance account's total when that
 // account exists, else the unassigned total.
-Real6& DestinationOf(Ledger& l, YearEndClosing& y, const ClosingAccount& a) {
+AmountSum& DestinationOf(Ledger& l, YearEndClosing& y, const ClosingAccount& a) {
   const std::string digits = ProgramAndFundDigits(a.number);
   if (Find(y, "300" + digits) == nullptr) return y.fundTotals.unassigned;
   return TotalFor(l, y, digits);
@@ -84,6 +84,7 @@ void EndClosingTransaction(YearEndClosing& y, const char* memo) {
   if (!y.closingLineWritten) return;
   WriteClosingEntry(y, std::string(), ' ', Real6(0.0), memo);
   y.lastTransactionNumber = y.lineNumber;
+  y.ended.push_back({y.lines.size(), y.lineNumber});
   y.lineNumber = NextTransactionNumber(y.lineNumber);
 }
 
@@ -92,8 +93,7 @@ void CloseRevenues(Ledger& l, YearEndClosing& y) {
   for (size_t i = FirstFrom(y, "500000"); i < y.accounts.size() && y.accounts[i].number[0] == '5'; ++i) {
     ClosingAccount& a = y.accounts[i];
     if (!IsClosable(a)) continue;
-    Real6& total = DestinationOf(l, y, a);
-    total += CreditValue(a);
+    DestinationOf(l, y, a) += CreditValue(a);
     WriteClosingEntry(y, a.number, ClosingSide(a), a.yearToDate, ContinuationMemo);
     a.yearToDate = Real6(0.0);
   }
@@ -142,12 +142,12 @@ void CloseToFundBalances(Ledger& l, YearEndClosing& y, char side) {
     // number of the class (only a damaged ledger has one) shares their digits and
     // must not take the same total a second time.
     if (a.number.compare(0, 3, "300") != 0) continue;
-    Real6& total = TotalFor(l, y, ProgramAndFundDigits(a.number));
+    const Real6 total = TotalFor(l, y, ProgramAndFundDigits(a.number)).amount();
     if (AmountsEqual(total, Real6(0.0))) continue;
     TakeCredit(a, total);
     WriteClosingEntry(y, a.number, side, side == 'D' ? -total : total, ContinuationMemo);
   }
-  const Real6 unassigned = y.fundTotals.unassigned;
+  const Real6 unassigned = y.fundTotals.unassigned.amount();
   if (AmountsEqual(unassigned, Real6(0.0))) return;
   ClosingAccount* clearing = Find(y, ClearingAccountNumber);
   if (clearing == nullptr) AccountNotFoundFatal(l, ClearingAccountNumber);
@@ -159,7 +159,7 @@ YearEndClosing PlanYearEndClose(Ledger& l, const CalendarDate& yearEnd) {
   YearEndClosing y;
   ReadAllAccounts(l, y);
   y.lineDate = yearEnd;
-  y.lastTransactionNumber = l.control.lastTransactionNumber;
+  y.openingTransactionNumber = y.lastTransactionNumber = l.control.lastTransactionNumber;
   y.lineNumber = NextTransactionNumber(l.control.lastTransactionNumber);
   CloseRevenues(l, y);
   CloseExpenses(l, y);
@@ -169,6 +169,13 @@ YearEndClosing PlanYearEndClose(Ledger& l, const CalendarDate& yearEnd) {
     a.changed = true;
   }
   return y;
+}
+
+int16_t TransactionNumberBefore(const YearEndClosing& y, size_t line) {
+  int16_t number = y.openingTransactionNumber;
+  for (const EndedTransaction& t : y.ended)
+    if (t.linesBefore <= line) number = t.number;
+  return number;
 }
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 #include "console/dates.h"
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
+#include "ledger/end_of_run_notes.h"
 
 namespace tf {
 
@@ -15,6 +16,7 @@ namespace {
   WriteLine(c.dos.screen);
   WriteLine(c.dos.screen);
   ErrorBeep(c);
+  NoteDataFolder(l, DataFolderTrouble::NotFound);
   EndProgram(0);
 }
 

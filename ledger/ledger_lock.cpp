@@ -1,6 +1,7 @@
 // The ledger's lock: SCR.TFD is the anchor, since it is the one data file that every
 // ledger has from its creation on and that is never renamed or replaced.
 #include "ledger/data_files.h"
+#include "ledger/end_of_run_notes.h"
 
 namespace tf {
 
@@ -22,6 +23,7 @@ namespace {
 }
 
 [[noreturn]] void RefuseInUse(Ledger& l) {
+  NoteDataFolder(l, DataFolderTrouble::InUse);
   RefuseDataFiles(l, DataFilesInUseText(l), "Another program or station is working with them.  Run this",
                   "program again when that one has ended.");
 }

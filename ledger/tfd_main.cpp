@@ -10,14 +10,19 @@ const tf::ProgramHelp Help{
     "The Tallyfold fund ledger: accounts, postings, printed reports and the closes.",
     "Runs on an 80 x 25 text screen in the terminal. Takes no arguments.\n"
     "\n"
-    "Files: CONFIG.TFD (colours and data drive) in the current folder; SCR.TFD,\n"
-    "LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD on the data drive (made by tfdstart);\n"
-    "MORVELT.ERR on a store error.\n",
+    "Files: CONFIG.TFD (colours and data drive) in the current folder; on the data\n"
+    "drive SCR.TFD, LEDGER.TFD and INDEX.TFD (made by tfdstart), TRANJRNL.TFD (the\n"
+    "journal, created empty when a posting or a report first opens it) and\n"
+    "TRnnnnn.TFD (cleared journals); MORVELT.ERR in the current folder on a store\n"
+    "error.\n"
+    "\n"
+    "A full data disk ends a posting with \"Runtime error 101\" and undoes it; see the\n"
+    "manual page.\n",
     true, true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
-  return tf::RunProgram([](tf::Dos& dos) { tf::RunTfd(dos, tf::ReportMenuActions()); });
+  return tf::RunProgram(Help.name, [](tf::Dos& dos) { tf::RunTfd(dos, tf::ReportMenuActions()); });
 }

@@ -1,4 +1,5 @@
 #include "ledger/ledger.h"
+#include "platform/program_info.h"
 
 namespace tf {
 
@@ -8,7 +9,7 @@ void ShowTitleScreen(Console& c) {
   WriteAt(c, rule, 29, 1);
   EmphasisOn(c);
   WriteAt(c, "     TALLYFOLD", 29, 3);
-  WriteAt(c, "    Version 1.11", 29, 6);
+  WriteAt(c, "    Version " + std::string(ScreensVersion), 29, 6);
   EmphasisOff(c);
   WriteAt(c, rule, 29, 8);
   WriteAt(c, std::string(79, '\xcd'), 1, 13);

@@ -6,6 +6,7 @@
 #include "ledger/book_change.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
+#include "ledger/end_of_run_notes.h"
 
 namespace tf {
 
@@ -42,11 +43,15 @@ void WriteJournalLines(Ledger& l, const JournalRecord* first, size_t count) {
   l.control.journalEntriesUsed = int16_t(l.control.journalEntriesUsed + int16_t(count));
 }
 
-// False when the user left the close at the journal-full dialogue.
-bool AppendClosingLines(Ledger& l, ClosePrinter& printer, const std::vector<JournalRecord>& lines) {
+// The lines in order, each batch up to a full journal: the journal-full dialogue comes
+// where the next line finds no room, with lastTransactionNumber (the name of the
+// history file) as the transactions written so far left it. False when the user left
+// the close at the dialogue.
+bool AppendClosingLines(Ledger& l, ClosePrinter& printer, const YearEndClosing& y) {
+  const std::vector<JournalRecord>& lines = y.lines;
   size_t next = 0;
   while (next < lines.size()) {
-    // Only a close with more lines than the whole journal holds gets here full.
+    l.control.lastTransactionNumber = TransactionNumberBefore(y, next);
     if (!MakeRoomInJournal(l, printer, 1)) return false;
     const size_t room = size_t(std::max(0, l.control.journalCapacity - l.control.journalEntriesUsed));
     const size_t count = std::min(room, lines.size() - next);
@@ -142,7 +147,7 @@ bool MakeRoomInJournal(Ledger& l, ClosePrinter& printer, size_t needed) {
 }
 
 bool ApplyYearEndClose(Ledger& l, ClosePrinter& printer, const YearEndClosing& y, const YearEndDialogue& d) {
-  if (!AppendClosingLines(l, printer, y.lines)) return false;
+  if (!AppendClosingLines(l, printer, y)) return false;
   WriteClosedAccounts(l, y);
   StartNewFiscalYear(l, y, d);
   return true;
@@ -221,20 +226,19 @@ void RunYearEndClose(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
   c.screenStep = 4;
   d.savedProcessingDate = l.control.lastProcessingDate;
   const CalendarDate yearEnd = l.control.fiscalYearEnd;
-  l.control.lastProcessingDate = yearEnd;  // the reports carry the year-end date
-  const bool goOn = PrintBeforeClosing(l, printer);
-  l.control.lastProcessingDate = d.savedProcessingDate;
-  if (!goOn) return;
+  l.control.lastProcessingDate = yearEnd;  // the reports and the closing lines carry the year-end date
+  if (!PrintBeforeClosing(l, printer)) {
+    l.control.lastProcessingDate = d.savedProcessingDate;
+    return;
+  }
   ShowClosingMessage(c);
   l.files.journalPosition = l.control.journalEntriesUsed;
   const YearEndClosing closing = PlanYearEndClose(l, yearEnd);
   // The close as a whole, with the clearings of a full journal in it: all or none. A
-  // hang-up at any of its key waits, a failure or a cancel undoes all of it.
+  // hang-up at any of its key waits, a failure or a cancel undoes all of it, so the
+  // year-end date a clearing writes to SCR.TFD never outlives it.
   BookChange change(l);
-  // More lines than the whole journal holds need a clearing halfway, not an empty
-  // journal cleared first.
-  const size_t room = std::min(closing.lines.size(), size_t(std::max<int16_t>(l.control.journalCapacity, 0)));
-  if (!MakeRoomInJournal(l, printer, room) || !ApplyYearEndClose(l, printer, closing, d)) {
+  if (!ApplyYearEndClose(l, printer, closing, d)) {
     change.Undo();
     ReopenAfterUndo(l);
     ClearScreen(c);
@@ -243,6 +247,7 @@ void RunYearEndClose(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
     return;
   }
   change.Commit();
+  DropYearEndNote(l);
   printer.Journal();
   if (!printer.Cancelled()) printer.TrialBalance();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "nbroster/nbroster.h"
+#include "platform/output_check.h"
 
 namespace tf {
 
@@ -134,6 +135,7 @@ NbrosterOutcome RunNbroster(std::span<const std::string> args, LineConsole& cons
   if (run.netbios != nullptr) CancelPending(run);
   if (run.file.handle.isOpen()) CloseOutputFile(dos, run.file);  // a run cut short before its end
   outcome.advice = Advice(run);
+  if (!run.file.failure.empty()) outcome.status = ReportOutputFailure("nbroster", run.file.path, run.file.failure);
   return outcome;
 }
 

@@ -43,6 +43,9 @@ struct OutputFile {
   FileHandle handle;
   uint64_t offset = 0;
   std::string createFault;  // why the last attempt to create it failed
+  // The first write or close that failed all its attempts: the run goes on, and its
+  // end says so and gives OutputFailedStatus.
+  std::string failure;
 };
 
 // What main sets from the environment, beside the command line.
@@ -109,7 +112,8 @@ std::string AdapterNumberText(uint8_t adapter);  // three digits, leading zeros
 // The file's first lines, written when it is created.
 std::vector<std::string> FileHeaderLines(const DosDateTime& now);
 
-// The output file, each operation tried up to FileAttempts times.
+// The output file, each operation tried up to FileAttempts times; a write or close
+// that fails them all is noted in `file.failure`.
 bool CreateOutputFile(Dos& dos, OutputFile& file);
 void WriteOutputFile(Dos& dos, OutputFile& file, std::string_view bytes);
 void CloseOutputFile(Dos& dos, OutputFile& file);

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "nbroster/nbroster.h"
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 
 namespace {
@@ -27,11 +28,11 @@ const tf::ProgramHelp Help{
     "  NETBIOS_TIMEOUT_MS=n    how long each adapter has to answer (1-10000; 75)\n"
     "  NBROSTER_PROGRESS=stderr  when the output is no terminal, the progress goes\n"
     "                          to standard error instead of nowhere\n"
-    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the time written into the file\n"
+    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the time written into the file (1980 to 2099)\n"
     "\n"
     "Exit status: 0 after a roster or a hang-up; 1 without NETBIOS, when the file\n"
-    "cannot be made, on a wrong command line or after Ctrl-C; 2 when a setting cannot\n"
-    "be used.\n"};
+    "cannot be made or written, when the console output cannot be written, on a wrong\n"
+    "command line or after Ctrl-C; 2 when a setting cannot be used.\n"};
 
 // The progress on standard error: written there, the rest as the console has it.
 class StandardErrorBackend : public tf::LineBackend {
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<tf::VirtualClock> virtualClock;
   tf::DosDateTime start;
   if (const char* setting = std::getenv("DOS_CLOCK")) {
-    if (!tf::ParseClockSetting(setting, start)) {
-      std::cerr << "nbroster: DOS_CLOCK must be YYYY-MM-DDTHH:MM:SS, not \"" << setting << "\"\n";
+    if (std::string why; !tf::ParseClockSetting(setting, start, &why)) {
+      std::cerr << "nbroster: DOS_CLOCK=" << setting << ": " << why << "\n";
       return 2;
     }
     virtualClock = std::make_unique<tf::VirtualClock>(start);
@@ -129,5 +130,5 @@ int main(int argc, char** argv) {
     return outcome.status;
   });
   for (const std::string& line : outcome.advice) std::cerr << "nbroster: " << line << "\n";
-  return status;
+  return tf::EndWithOutput(status, "nbroster", backend.WriteError());
 }

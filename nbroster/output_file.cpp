@@ -27,6 +27,12 @@ std::string DosCodeText(int code) {
   return "DOS error " + std::to_string(code);
 }
 
+void NoteFailure(OutputFile& file, std::string_view what, const DosResult& r) {
+  if (!file.failure.empty()) return;
+  file.failure = std::string(what);
+  if (!r.ok()) file.failure += " (DOS error " + std::to_string(r.code) + ")";
+}
+
 }  // namespace
 
 std::string OutputFilePath(std::string_view programPath, std::string_view workingDirectory,
@@ -79,21 +85,26 @@ bool CreateOutputFile(Dos& dos, OutputFile& file) {
 }
 
 void WriteOutputFile(Dos& dos, OutputFile& file, std::string_view bytes) {
+  DosResult r;
   for (int attempt = 0; attempt < FileAttempts && !bytes.empty(); ++attempt) {
     size_t put = 0;
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    const DosResult r = DosWrite(dos, file.handle, file.offset, data, put);
+    r = DosWrite(dos, file.handle, file.offset, data, put);
     put = std::min(put, bytes.size());
     file.offset += put;
     bytes.remove_prefix(put);
     if (r.ok() && bytes.empty()) return;
   }
+  if (!bytes.empty()) NoteFailure(file, "not written in full", r);
 }
 
 void CloseOutputFile(Dos& dos, OutputFile& file) {
+  DosResult r;
   for (int attempt = 0; attempt < FileAttempts && file.handle.isOpen(); ++attempt) {
-    if (DosClose(dos, file.handle).ok()) return;
+    r = DosClose(dos, file.handle);
+    if (r.ok()) return;
   }
+  if (!r.ok()) NoteFailure(file, "not closed", r);
 }
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 
 #include "openlist/openlist.h"
 #include "platform/dos.h"
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 
 namespace {
@@ -21,8 +22,9 @@ const tf::ProgramHelp Help{
     "                       from standard input)\n"
     "\n"
     "Exit status: 0 after the listing, a start message, a hang-up or the end of the\n"
-    "keys; 1 after Ctrl-C at the paging prompt; 2 when the server file is missing or\n"
-    "damaged, or the key script cannot be read.\n"};
+    "keys; 1 after Ctrl-C at the paging prompt, or when the listing could not be\n"
+    "written; 2 when the server file is missing or damaged, or the key script cannot\n"
+    "be read.\n"};
 
 }  // namespace
 
@@ -54,5 +56,5 @@ int main(int argc, char** argv) {
     return outcome.status;
   });
   if (!outcome.advice.empty()) std::fprintf(stderr, "openlist: %s\n", outcome.advice.c_str());
-  return status;
+  return tf::EndWithOutput(status, "openlist", backend.WriteError());
 }

@@ -115,21 +115,25 @@ uint32_t VirtualClock::Ticks() {
   return TicksOfDayMs(ms - FloorDiv(ms, MsPerDay) * MsPerDay);
 }
 
-bool ParseClockSetting(std::string_view text, DosDateTime& out) {
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-      text[16] != ':') {
+bool ParseClockSetting(std::string_view text, DosDateTime& out, std::string* problem) {
+  auto refuse = [problem](std::string why) {
+    if (problem != nullptr) *problem = std::move(why);
     return false;
-  }
+  };
   DosDateTime t;
-  if (!ParseNumber(text, 0, 4, t.year) || !ParseNumber(text, 5, 2, t.month) || !ParseNumber(text, 8, 2, t.day) ||
-      !ParseNumber(text, 11, 2, t.hour) || !ParseNumber(text, 14, 2, t.minute) ||
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || !ParseNumber(text, 0, 4, t.year) || !ParseNumber(text, 5, 2, t.month) ||
+      !ParseNumber(text, 8, 2, t.day) || !ParseNumber(text, 11, 2, t.hour) || !ParseNumber(text, 14, 2, t.minute) ||
       !ParseNumber(text, 17, 2, t.second)) {
-    return false;
+    return refuse("expected YYYY-MM-DDTHH:MM:SS");
   }
-  // DOS keeps dates from 1980 to 2099.
-  if (t.year < 1980 || t.year > 2099 || t.month < 1 || t.month > 12 || t.day < 1 ||
-      t.day > DaysInMonth(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59) {
-    return false;
+  if (t.year < ClockFirstYear || t.year > ClockLastYear) {
+    return refuse("the clock holds the years " + std::to_string(ClockFirstYear) + " to " +
+                  std::to_string(ClockLastYear) + " only");
+  }
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) || t.hour > 23 ||
+      t.minute > 59 || t.second > 59) {
+    return refuse("no such date or time");
   }
   out = FromLocalMs(ToLocalMs(t));  // fills in the day of the week
   return true;

@@ -46,24 +46,39 @@ class Keyboard {
   virtual bool KeyWaiting() = 0;  // never blocks
 };
 
-// Keys from a script text (the DOS_KEYS format).
+// Keys from a script text (the DOS_KEYS format). A hold (a {WAIT} of the script) is a
+// place the keys are not typed ahead of: a poll sees no key there, and the program's
+// next wait for a key passes it. So a printout, whose polls throw typed keys away,
+// runs to its end before the keys after it are typed.
 class ScriptKeyboard : public Keyboard {
  public:
-  explicit ScriptKeyboard(std::vector<uint8_t> keys) : keys_(std::move(keys)) {}
-  int ReadKeyByte() override { return pos_ < keys_.size() ? keys_[pos_++] : KeyEnd; }
-  bool KeyWaiting() override { return pos_ < keys_.size(); }
-  void Append(const std::vector<uint8_t>& more) { keys_.insert(keys_.end(), more.begin(), more.end()); }
+  explicit ScriptKeyboard(std::vector<uint8_t> keys, std::vector<size_t> holds = {})
+      : keys_(std::move(keys)), holds_(std::move(holds)) {}
+  int ReadKeyByte() override {
+    while (nextHold_ < holds_.size() && holds_[nextHold_] <= pos_) ++nextHold_;
+    return pos_ < keys_.size() ? keys_[pos_++] : KeyEnd;
+  }
+  bool KeyWaiting() override { return pos_ < keys_.size() && !(nextHold_ < holds_.size() && holds_[nextHold_] <= pos_); }
+  // `holds` count from the start of `more`.
+  void Append(const std::vector<uint8_t>& more, const std::vector<size_t>& holds = {}) {
+    for (size_t h : holds) holds_.push_back(keys_.size() + h);
+    keys_.insert(keys_.end(), more.begin(), more.end());
+  }
   size_t Remaining() const { return keys_.size() - pos_; }
 
  private:
   std::vector<uint8_t> keys_;
+  std::vector<size_t> holds_;  // key positions, ascending
   size_t pos_ = 0;
+  size_t nextHold_ = 0;
 };
 
 // Parses the key-script text: characters as themselves, {NAME} for named keys, {{ for
-// a brace, line ends ignored, lines starting with '#' are comments. On a bad name the
-// error text is set and the keys parsed so far are returned.
-std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error = nullptr);
+// a brace, {WAIT} for a hold (its key position goes to `holds`, when given), line ends
+// ignored, lines starting with '#' are comments. On a bad name the error text is set
+// and the keys parsed so far are returned.
+std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error = nullptr,
+                                    std::vector<size_t>* holds = nullptr);
 // The keys of a DOS_KEYS file; null, and the message for the user, when it cannot be
 // read or parsed.
 std::unique_ptr<ScriptKeyboard> LoadKeyScript(const std::string& path, std::string& error);
@@ -102,8 +117,13 @@ class VirtualClock : public Clock {
   int64_t elapsedMs_ = 0;
 };
 
-// "YYYY-MM-DDTHH:MM:SS"; false when the text is not of that form.
-bool ParseClockSetting(std::string_view text, DosDateTime& out);
+// The years the DOS clock can hold (its set-date service takes no others).
+constexpr int ClockFirstYear = 1980, ClockLastYear = 2099;
+
+// "YYYY-MM-DDTHH:MM:SS", a moment the DOS clock can hold; false when the text is not
+// of that form, names no such date or time, or falls outside the clock's years, with
+// what is wrong in `problem` when given.
+bool ParseClockSetting(std::string_view text, DosDateTime& out, std::string* problem = nullptr);
 
 struct ToneRecord { int frequency; int milliseconds; };
 
@@ -132,18 +152,24 @@ class TerminalBellSpeaker : public Speaker {
   bool rang_ = false;
 };
 
-// The printer stream. Write takes bytes from the front of `bytes` and says in `taken`
-// how many the device accepted, a failed write too, so that a retry sends only the
-// rest: no byte is lost or printed twice across a fault.
+// The printer stream, in jobs (one report each). Write takes bytes for the job in
+// progress and says in `taken` how many the device accepted, a failed write too, so
+// that a retry sends only the rest. EndJob ends the job; a job counts as printed only
+// when EndJob succeeds, and after a failure the device still has the whole job, so a
+// retry (of Write or EndJob) prints it whole: no byte is lost or printed twice in part.
 class Printer {
  public:
   virtual ~Printer() = default;
   virtual DosResult Write(std::span<const uint8_t> bytes, size_t& taken) = 0;
-  // Waits until the device has every byte written so far (a command has read them);
-  // fails as Write does when it cannot have them.
-  virtual DosResult Flush() { return {}; }
+  virtual DosResult EndJob() { return {}; }
+  // The end of the run: a job still open goes out as it stands.
+  virtual void Close() {}
+  // After Close: where the bytes of the run went and how to look at them, one line
+  // for the user; empty when nothing was printed.
+  virtual std::string WherePrinted() const { return {}; }
 };
 
+// Keeps every byte, and where each job ended.
 class MemoryPrinter : public Printer {
  public:
   DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
@@ -151,12 +177,17 @@ class MemoryPrinter : public Printer {
     taken = bytes.size();
     return {};
   }
+  DosResult EndJob() override {
+    if (data.size() > (jobEnds.empty() ? 0 : jobEnds.back())) jobEnds.push_back(data.size());
+    return {};
+  }
   std::string data;
+  std::vector<size_t> jobEnds;
 };
 
 // Appends to a host file (opened on the first byte), or feeds a command when the
-// setting starts with '|'. A command that ends before it has read all the bytes is a
-// fault; the next write starts it again and sends first what it never read.
+// setting starts with '|': each job goes to a run of its own of the command, and is
+// printed once the command has read all of it and ended with status 0.
 std::unique_ptr<Printer> MakePrinterFromSetting(const std::string& setting,
                                                 const std::string& workingDirectory);
 

@@ -150,9 +150,9 @@ DosResult PrinterWrite(Dos& dos, std::span<const uint8_t> bytes) {
   });
 }
 
-DosResult PrinterFlush(Dos& dos) {
+DosResult PrinterEndJob(Dos& dos) {
   if (!dos.printer) return DosResult{DosFileNotOpen, -1};
-  return WithCriticalRetry(dos, PrinterInfo(), [&] { return dos.printer->Flush(); });
+  return WithCriticalRetry(dos, PrinterInfo(), [&] { return dos.printer->EndJob(); });
 }
 
 DosResult PrinterWrite(Dos& dos, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/end_notes.h"
 #include "platform/files.h"
 #include "platform/rollback.h"
 #include "platform/screen.h"
@@ -53,6 +54,8 @@ struct Dos {
   std::vector<std::function<void()>> hangUpHooks;
   bool hangUpHandled = false;
   bool hangUpHooksRunning = false;  // meanwhile key waits end at once, faults fail
+  // Lines for standard error once the terminal is restored (platform/end_notes.h).
+  EndNotes endNotes;
 };
 
 // Keys. ReadKeyByte presents the screen and blocks without using the CPU; a hang-up,
@@ -118,13 +121,13 @@ DosResult DosClose(Dos& dos, FileHandle& h);
 DosResult DosRename(Dos& dos, std::string_view from, std::string_view to);
 DosResult DosDelete(Dos& dos, std::string_view name);
 DosResult DosDiskFree(Dos& dos, char driveLetter, uint64_t& bytes);
-// The printer through the critical-error hook: after a retry the stream goes on from
+// The printer through the critical-error hook: after a retry the job goes on from
 // the first byte the printer did not take.
 DosResult PrinterWrite(Dos& dos, std::span<const uint8_t> bytes);
 DosResult PrinterWrite(Dos& dos, std::string_view bytes);
-// Waits until the printer has all bytes written, so that a fault at the end of a
-// report is met while its window can still be shown; a report calls it when it ends.
-DosResult PrinterFlush(Dos& dos);
+// Ends the print job: ok once it is printed whole. While it cannot be and the handler
+// asks for a retry, the whole job is printed again.
+DosResult PrinterEndJob(Dos& dos);
 
 // What main owns: the backends chosen from the environment (DOS_KEYS, DOS_SCREEN,
 // DOS_CLOCK, DOS_DISPLAY, DOS_SOUND, DOS_DRIVE_X, DOS_LPT1, DOS_FLUSH, NETWARE_SERVER) and
@@ -144,9 +147,15 @@ struct Platform {
 };
 
 // Sets up the platform from the environment, runs the program, restores the terminal,
-// writes DOS_SCREEN and returns the exit status. A setting that cannot be used is
-// reported on standard error with status 2.
-int RunProgram(const std::function<void(Dos&)>& program);
+// writes the end notes on standard error (each after "NAME: "), writes DOS_SCREEN and
+// returns the exit status. A setting that cannot be used is reported on standard error
+// with status 2.
+int RunProgram(std::string_view programName, const std::function<void(Dos&)>& program);
+int RunProgram(const std::function<void(Dos&)>& program);  // notes without a name
+
+// The clock of DOS_CLOCK (virtual, starting then), else the real one; null with the
+// message for the user when the setting cannot be read.
+std::unique_ptr<Clock> ClockFromEnvironment(std::string& error);
 
 // The file layers of a program without a screen (line programs, tools): the POSIX
 // backend for the working directory and DOS_DRIVE_X, flushing as DOS_FLUSH says, and

@@ -1,8 +1,12 @@
 // The key-script text of DOS_KEYS and of the tests, turned into PC key bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/devices.h"
@@ -60,9 +64,27 @@ bool AppendNamedKey(std::string_view rawName, std::vector<uint8_t>& keys) {
   return false;
 }
 
+// The whole file, or the errno that stopped it. A folder opens on Linux and reads as
+// nothing: it is refused as a file that is not there would be.
+int ReadScriptFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int reason = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  char buffer[1 << 14];
+  while (reason == 0) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0 && errno != EINTR) reason = errno;
+    if (got > 0) text.append(buffer, size_t(got));
+  }
+  ::close(fd);
+  return reason;
+}
+
 }  // namespace
 
-std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
+std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error, std::vector<size_t>* holds) {
   std::vector<uint8_t> keys;
   bool lineStart = true;
   size_t i = 0;
@@ -99,7 +121,9 @@ std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
       return fail("unclosed key name at offset " + std::to_string(i));
     }
     std::string_view name = text.substr(i + 1, close - i - 1);
-    if (!AppendNamedKey(name, keys)) return fail("unknown key name {" + std::string(name) + "}");
+    if (Upper(name) == "WAIT") {
+      if (holds) holds->push_back(keys.size());
+    } else if (!AppendNamedKey(name, keys)) return fail("unknown key name {" + std::string(name) + "}");
     i = close + 1;
   }
   if (error) error->clear();
@@ -107,20 +131,19 @@ std::vector<uint8_t> ParseKeyScript(std::string_view text, std::string* error) {
 }
 
 std::unique_ptr<ScriptKeyboard> LoadKeyScript(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "DOS_KEYS=" + path + ": cannot read the key script";
+  std::string text;
+  if (const int reason = ReadScriptFile(path, text); reason != 0) {
+    error = "DOS_KEYS=" + path + ": cannot read the key script: " + std::strerror(reason);
     return nullptr;
   }
   std::string parseError;
-  std::vector<uint8_t> keys = ParseKeyScript(text.str(), &parseError);
+  std::vector<size_t> holds;
+  std::vector<uint8_t> keys = ParseKeyScript(text, &parseError, &holds);
   if (!parseError.empty()) {
     error = "DOS_KEYS=" + path + ": " + parseError;
     return nullptr;
   }
-  return std::make_unique<ScriptKeyboard>(std::move(keys));
+  return std::make_unique<ScriptKeyboard>(std::move(keys), std::move(holds));
 }
 
 }  // namespace tf

@@ -146,7 +146,14 @@ void StdioLineBackend::Write(std::string_view bytes) {
     const ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (put < 0) {
       if (errno == EINTR) continue;
-      return;  // nowhere left to write to
+      if (errno == EAGAIN) {
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        poll(&out, 1, -1);
+        continue;
+      }
+      // Nowhere left to write to: the program goes on, and its end says so.
+      if (writeError_ == 0) writeError_ = errno;
+      return;
     }
     bytes.remove_prefix(size_t(put));
   }

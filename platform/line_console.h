@@ -54,6 +54,8 @@ class LineBackend {
 // (a flag and a self-pipe that wakes the blocked read; no SA_RESTART) and the
 // platform's SIGHUP and SIGTERM handlers. It writes UTF-8
 // when the environment's locale (LC_ALL, LC_CTYPE, LANG) has that character set.
+// Its writes go straight to the file descriptor; the first one that fails is kept, for
+// the program's end to report through EndWithOutput (platform/output_check.h).
 class StdioLineBackend : public LineBackend {
  public:
   StdioLineBackend();
@@ -65,10 +67,13 @@ class StdioLineBackend : public LineBackend {
   bool BreakPending() override;
   bool HangUpPending() override;
   bool WritesUtf8() override { return utf8_; }
+  // The errno of the first write to standard output that failed, or 0.
+  int WriteError() const { return writeError_; }
 
  private:
   bool outputIsTerminal_;
   bool utf8_;
+  int writeError_ = 0;
   bool breakSeenInKeyMode_ = false;
 };
 

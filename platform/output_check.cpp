@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace tf {
 bool WriteAll(std::FILE* out, std::string_view bytes) {
@@ -21,21 +22,26 @@ int EarlierWriteReason() {
 
 }  // namespace
 
-bool CloseOutput(std::FILE* out, std::string_view program, std::string_view what) {
-  const bool hadError = std::ferror(out) != 0;
-  int reason = hadError ? EarlierWriteReason() : 0;
+int ReportOutputFailure(std::string_view program, std::string_view what, std::string_view reason) {
+  const std::string line = std::string(program) + ": " + std::string(what) + ": " + std::string(reason) + "\n";
+  std::fputs(line.c_str(), stderr);
+  return OutputFailedStatus;
+}
+
+bool CloseOutput(std::FILE* out, std::string_view program, std::string_view what, int earlierError) {
+  const bool hadError = std::ferror(out) != 0 || earlierError != 0;
+  int reason = earlierError != 0 ? earlierError : hadError ? EarlierWriteReason() : 0;
   errno = 0;
   if (std::fflush(out) != 0 && reason == 0) reason = errno;
   const bool flushed = !hadError && reason == 0;
   if (std::fclose(out) != 0 && reason == 0) reason = errno;
   if (flushed && reason == 0) return true;
-  std::fprintf(stderr, "%.*s: %.*s: %s\n", int(program.size()), program.data(), int(what.size()), what.data(),
-               reason != 0 ? std::strerror(reason) : "write error");
+  ReportOutputFailure(program, what, reason != 0 ? std::strerror(reason) : "write error");
   return false;
 }
 
-int EndWithOutput(int status, std::string_view program) {
-  return CloseOutput(stdout, program, "standard output") ? status : OutputFailedStatus;
+int EndWithOutput(int status, std::string_view program, int earlierError) {
+  return CloseOutput(stdout, program, "standard output", earlierError) ? status : OutputFailedStatus;
 }
 
 }  // namespace tf

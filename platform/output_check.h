@@ -12,12 +12,18 @@ inline constexpr int OutputFailedStatus = 1;
 // Writes all of `bytes` to `out`; false (with errno set) when the stream refused any.
 bool WriteAll(std::FILE* out, std::string_view bytes);
 
+// Says "PROGRAM: WHAT: REASON" on standard error and gives OutputFailedStatus: for an
+// output that is not a stdio stream (a file written through the DOS layer).
+int ReportOutputFailure(std::string_view program, std::string_view what, std::string_view reason);
+
 // Flushes and closes `out` and says whether everything written to it arrived. On failure
 // prints "PROGRAM: WHAT: REASON" on standard error (WHAT: "standard output" or a path).
+// `earlierError`, when not 0, is the errno of a write to the same output made past the
+// stream (a console's own write calls): the output failed for that reason.
 // Closing standard output this way is the last thing a program does with it.
-bool CloseOutput(std::FILE* out, std::string_view program, std::string_view what);
+bool CloseOutput(std::FILE* out, std::string_view program, std::string_view what, int earlierError = 0);
 
 // `status`, or OutputFailedStatus when standard output did not take everything.
-int EndWithOutput(int status, std::string_view program);
+int EndWithOutput(int status, std::string_view program, int earlierError = 0);
 
 }  // namespace tf

@@ -1,19 +1,24 @@
-// LPT1: a host file that is appended to, or a command fed through a pipe. A failed
-// write is reported as the critical error DOS raises for a printer, with the bytes
-// the device took, and the next attempt opens the file or starts the command afresh,
-// so a retry goes on from where the fault stopped the stream.
+// LPT1: a host file that is appended to, or a command fed through a pipe, one run of
+// the command for each job. A failure is reported as the critical error DOS raises for
+// a printer; a file goes on from the first byte it did not take, a command is started
+// afresh and given the whole job again.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <string_view>
 
 #include "platform/devices.h"
 #include "platform/dos.h"
+
+extern char** environ;
 
 namespace tf {
 
@@ -21,12 +26,21 @@ namespace {
 
 DosResult PrinterFailure(int critical) { return DosResult{critical + 19, critical}; }
 
+// A word the user can paste into a shell as it is.
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+  });
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 class FilePrinter : public Printer {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
-  ~FilePrinter() override {
-    if (fd_ >= 0) close(fd_);
-  }
+  ~FilePrinter() override { Close(); }
   DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
     taken = 0;
     if (bytes.empty()) return {};
@@ -41,13 +55,24 @@ class FilePrinter : public Printer {
         return PrinterFailure(CriticalWriteFault);
       }
       taken += size_t(n);
+      appended_ = true;
     }
     return {};
+  }
+  void Close() override {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  std::string WherePrinted() const override {
+    if (!appended_) return {};
+    const std::string file = ShellWord(path_);
+    return "printed reports were appended to " + file + "; to view them: lptview --text " + file + " | less";
   }
 
  private:
   std::string path_;
   int fd_ = -1;
+  bool appended_ = false;
 };
 
 // Writes to a pipe with SIGPIPE held back, so a command that has gone away is a
@@ -66,7 +91,11 @@ ssize_t WriteWithoutSigpipe(int fd, const uint8_t* data, size_t size) {
     n = ::write(fd, data, size);
   } while (n < 0 && errno == EINTR && !HangUpPending());
   int saved = errno;
-  if (n < 0 && saved == EPIPE && !wasPending) {
+  // A write cut short by the command's end raises SIGPIPE too, though it returns the
+  // bytes it wrote.
+  sigset_t pendingAfter;
+  sigpending(&pendingAfter);
+  if (!wasPending && sigismember(&pendingAfter, SIGPIPE) == 1) {
     timespec zero{0, 0};
     while (sigtimedwait(&pipeOnly, nullptr, &zero) < 0 && errno == EINTR) {
     }
@@ -76,83 +105,147 @@ ssize_t WriteWithoutSigpipe(int fd, const uint8_t* data, size_t size) {
   return n;
 }
 
-// What a command has not read yet is still in the pipe: when it ends, those bytes are
-// the last ones written to it, and they are what the next command must get first.
+constexpr int StillRunning = -1;  // a status for a command not waited for
+
+// The command's exit status, 128 + the signal that killed it, or StillRunning when a
+// hang-up came first: the program is on its way out and waits for nobody.
+int WaitForCommand(pid_t pid) {
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0 && errno != EINTR) return 127;
+    if (HangUpPending()) return StillRunning;
+    poll(nullptr, 0, 5);
+  }
+}
+
+// A job is printed once the command has read every byte of it and ended with status
+// 0. Until then its bytes stay here, so that a new run of the command gets all of them.
 class PipePrinter : public Printer {
  public:
   explicit PipePrinter(std::string command) : command_(std::move(command)) {}
-  ~PipePrinter() override { Stop(); }
+  ~PipePrinter() override { Close(); }
 
   DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
-    taken = 0;
-    if (bytes.empty() && owed_.empty()) return {};
-    if (!Start()) return PrinterFailure(CriticalNotReady);
-    while (!owed_.empty()) {
-      const ssize_t n = WriteWithoutSigpipe(fd_, reinterpret_cast<const uint8_t*>(owed_.data()), owed_.size());
-      if (n <= 0) return Failed();
-      Sent(reinterpret_cast<const uint8_t*>(owed_.data()), size_t(n));
-      owed_.erase(0, size_t(n));
-    }
-    while (taken < bytes.size()) {
-      const ssize_t n = WriteWithoutSigpipe(fd_, bytes.data() + taken, bytes.size() - taken);
-      if (n <= 0) return Failed();
-      Sent(bytes.data() + taken, size_t(n));
-      taken += size_t(n);
-    }
+    job_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    taken = bytes.size();  // in the job, whatever the command does with them
+    return Send();
+  }
+
+  DosResult EndJob() override {
+    if (job_.empty() && pid_ < 0) return {};
+    if (DosResult r = Send(); !r.ok()) return r;
+    if (DosResult r = WaitUntilRead(); !r.ok()) return r;
+    lastStatus_ = Stop();
+    if (lastStatus_ != 0) return PrinterFailure(CriticalWriteFault);
+    job_.clear();
     return {};
   }
 
-  DosResult Flush() override {
-    size_t none = 0;
-    if (DosResult r = Write({}, none); !r.ok()) return r;
-    while (pipe_ && !HangUpPending()) {
-      if (Unread() == 0) return {};
-      // Events 0: poll wakes only when the command has closed its end.
-      pollfd p{fd_, 0, 0};
-      if (poll(&p, 1, 10) > 0 && (p.revents & (POLLERR | POLLHUP))) return Unread() == 0 ? DosResult{} : Failed();
+  void Close() override {
+    if (pid_ < 0) return;
+    const bool whole = sent_ == job_.size();
+    lastStatus_ = Stop();
+    if (whole && lastStatus_ == 0) job_.clear();
+  }
+
+  std::string WherePrinted() const override {
+    if (runs_ == 0) return {};
+    std::string text = "printed reports were fed to the command " + ShellWord(command_);
+    if (!job_.empty()) {
+      text += lastStatus_ == StillRunning ? " (the last report was not printed: the command had not ended)"
+                                          : " (the last report was not printed: the command ended with status " +
+                                                std::to_string(lastStatus_) + ")";
     }
-    return {};
+    return text + "; to look at a printout instead, set DOS_LPT1=report.prn and run lptview --text report.prn";
   }
 
  private:
+  // The job's bytes that the running command has not been given; a new run first.
+  DosResult Send() {
+    if (job_.empty()) return {};
+    if (pid_ < 0 && !Start()) return PrinterFailure(CriticalNotReady);
+    while (sent_ < job_.size()) {
+      const ssize_t n =
+          WriteWithoutSigpipe(fd_, reinterpret_cast<const uint8_t*>(job_.data()) + sent_, job_.size() - sent_);
+      if (n <= 0) return Failed();
+      sent_ += size_t(n);
+    }
+    return {};
+  }
+
+  // Bytes still in the pipe when the command closes its input are bytes it never read.
+  DosResult WaitUntilRead() {
+    while (Unread() > 0) {
+      if (HangUpPending()) return PrinterFailure(CriticalNotReady);
+      pollfd p{fd_, 0, 0};  // events 0: poll wakes only when the command has closed its end
+      if (poll(&p, 1, 5) > 0 && (p.revents & (POLLERR | POLLHUP)) && Unread() > 0) return Failed();
+    }
+    return {};
+  }
+
   bool Start() {
-    if (pipe_) return true;
-    pipe_ = popen(command_.c_str(), "we");
-    if (!pipe_) return false;
-    fd_ = fileno(pipe_);
-    const int size = fcntl(fd_, F_GETPIPE_SZ);
-    capacity_ = size > 0 ? size_t(size) : 65536;
-    recent_.clear();
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    // The command starts with the signals as a shell would give them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGHUP, SIGTERM, SIGINT}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (failed != 0) {
+      close(ends[1]);
+      return false;
+    }
+    pid_ = pid;
+    fd_ = ends[1];
+    sent_ = 0;
+    ++runs_;
     return true;
   }
-  void Stop() {
-    if (pipe_) pclose(pipe_);
-    pipe_ = nullptr;
+
+  // Closes the command's input and waits for it to end; its status.
+  int Stop() {
+    close(fd_);
     fd_ = -1;
+    const int status = WaitForCommand(pid_);
+    pid_ = -1;
+    sent_ = 0;
+    return status;
   }
+
+  DosResult Failed() {
+    if (HangUpPending()) return PrinterFailure(CriticalNotReady);  // the command may still read
+    lastStatus_ = Stop();
+    return PrinterFailure(CriticalWriteFault);
+  }
+
   size_t Unread() const {
     int unread = 0;
     return fd_ >= 0 && ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0 ? size_t(unread) : 0;
   }
-  // Keeps the last pipe-full of bytes sent, the most the command can leave unread.
-  void Sent(const uint8_t* data, size_t n) {
-    recent_.append(reinterpret_cast<const char*>(data), n);
-    if (recent_.size() > 2 * capacity_) recent_.erase(0, recent_.size() - capacity_);
-  }
-  DosResult Failed() {
-    if (HangUpPending()) return PrinterFailure(CriticalNotReady);  // the command may still read
-    const size_t unread = std::min(Unread(), recent_.size());
-    owed_ = recent_.substr(recent_.size() - unread) + owed_;
-    Stop();
-    return PrinterFailure(CriticalWriteFault);
-  }
 
   std::string command_;
-  FILE* pipe_ = nullptr;
+  pid_t pid_ = -1;
   int fd_ = -1;
-  size_t capacity_ = 65536;
-  std::string recent_;  // the tail of what the running command was sent
-  std::string owed_;    // bytes the printer took that no command has read yet
+  std::string job_;  // every byte of the job in progress
+  size_t sent_ = 0;  // how many of them the running command was given
+  int runs_ = 0;
+  int lastStatus_ = 0;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ const std::string_view ScreenProgramEnvironment =
     "  DOS_DISPLAY=mono   a monochrome display\n"
     "  DOS_KEYS=FILE      keys come from FILE (script mode, nothing drawn)\n"
     "  DOS_SCREEN=FILE    the last screen is written to FILE at the end\n"
-    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   a virtual clock starting then\n"
+    "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   a virtual clock starting then (1980 to 2099)\n"
     "  DOS_SOUND=off      no terminal bell\n";
 
 const std::string_view PrinterEnvironment =
@@ -25,13 +25,17 @@ const std::string_view PrinterEnvironment =
 
 std::string_view SuiteVersion() { return TF_VERSION; }
 
+std::string VersionText(std::string_view programName) {
+  return std::string(programName) + " (Tallyfold suite) " + std::string(SuiteVersion()) +
+         "\nThe screens, keys and data files of Tallyfold " + std::string(ScreensVersion) + ", as they were.\n";
+}
+
 std::optional<int> AnswerHelpOrVersion(int argc, char** argv, const ProgramHelp& help) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
     if (arg == "--version") {
-      std::printf("%.*s (Tallyfold suite) %.*s\n", int(help.name.size()), help.name.data(),
-                  int(SuiteVersion().size()), SuiteVersion().data());
+      std::fputs(VersionText(help.name).c_str(), stdout);
       return 0;
     }
     if (arg == "--help") {

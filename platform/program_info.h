@@ -20,6 +20,11 @@ extern const std::string_view ScreenProgramEnvironment;
 extern const std::string_view PrinterEnvironment;
 
 std::string_view SuiteVersion();
+// The version whose screens, keys and data files the programs keep, as their title
+// screens show it.
+inline constexpr std::string_view ScreensVersion = "1.11";
+// What --version prints: the program, the suite's version, and the version kept.
+std::string VersionText(std::string_view programName);
 
 // When an argument (before a "--") is --help or --version, prints the answer to
 // standard output and gives the exit status 0; otherwise nothing.

@@ -1,5 +1,6 @@
 // main's half of the platform: the backends chosen from the environment, the run of
 // the program body, and the way back to a clean terminal and an exit status.
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,18 +31,8 @@ std::string WorkingDirectory() {
 }
 
 bool ChooseClock(Platform& p, std::string& error) {
-  std::string setting = Setting("DOS_CLOCK");
-  if (setting.empty()) {
-    p.clock = std::make_unique<RealClock>();
-    return true;
-  }
-  DosDateTime start;
-  if (!ParseClockSetting(setting, start)) {
-    error = "DOS_CLOCK=" + setting + ": expected YYYY-MM-DDTHH:MM:SS";
-    return false;
-  }
-  p.clock = std::make_unique<VirtualClock>(start);
-  return true;
+  p.clock = ClockFromEnvironment(error);
+  return p.clock != nullptr;
 }
 
 bool ChooseOnOff(const char* name, std::initializer_list<const char*> offWords,
@@ -127,7 +118,27 @@ void RestoreTerminal(Platform& p) {
   p.display->Restore();
 }
 
+// The user learns where the run's printout went once the terminal is theirs again.
+void NoteWherePrinted(Platform& p) {
+  if (!p.printer) return;
+  p.printer->Close();
+  const std::string where = p.printer->WherePrinted();
+  if (!where.empty()) p.dos.endNotes.Set("printout", where);
+}
+
 }  // namespace
+
+std::unique_ptr<Clock> ClockFromEnvironment(std::string& error) {
+  const std::string setting = Setting("DOS_CLOCK");
+  if (setting.empty()) return std::make_unique<RealClock>();
+  DosDateTime start;
+  std::string problem;
+  if (!ParseClockSetting(setting, start, &problem)) {
+    error = "DOS_CLOCK=" + setting + ": " + problem;
+    return nullptr;
+  }
+  return std::make_unique<VirtualClock>(start);
+}
 
 std::string SetUpHostFiles(Dos& dos, HostFiles& files) {
   bool flushOff = false;
@@ -141,7 +152,9 @@ std::string SetUpHostFiles(Dos& dos, HostFiles& files) {
   return {};
 }
 
-int RunProgram(const std::function<void(Dos&)>& program) {
+int RunProgram(const std::function<void(Dos&)>& program) { return RunProgram("", program); }
+
+int RunProgram(std::string_view programName, const std::function<void(Dos&)>& program) {
   Platform p;
   std::string error;
   InstallHangUpSignals();
@@ -166,6 +179,8 @@ int RunProgram(const std::function<void(Dos&)>& program) {
   }
   RestoreTerminal(p);
   if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", p.netwareFault.c_str());
+  NoteWherePrinted(p);
+  std::fputs(p.dos.endNotes.Text(programName).c_str(), stderr);
   WriteScreenDump(p);
   return status;
 }

@@ -25,6 +25,8 @@ constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLO
 
 }  // namespace
 
+const char* const TooSmallWayOut = "Ctrl-C ends the program; what was saved is kept";
+
 std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(bool forceMonochrome, std::string& error) {
   std::setlocale(LC_ALL, "");
   std::unique_ptr<TerminalDisplay> d(new TerminalDisplay());
@@ -112,9 +114,10 @@ void TerminalDisplay::CellLook(uint8_t attr, unsigned& attrs, short& pair) const
 
 void TerminalDisplay::DrawTooSmall(int rows, int columns) {
   erase();
-  std::string lines[2] = {"Please make this terminal at least 80 x 25",
-                          "(now " + std::to_string(columns) + " x " + std::to_string(rows) + ")"};
-  for (int i = 0; i < 2; ++i) {
+  std::string lines[3] = {"Please make this terminal at least 80 x 25",
+                          "(now " + std::to_string(columns) + " x " + std::to_string(rows) + ")",
+                          TooSmallWayOut};
+  for (int i = 0; i < 3; ++i) {
     std::string& text = lines[i];
     if (static_cast<int>(text.size()) > columns) text.resize(static_cast<size_t>(columns > 0 ? columns : 0));
     int y = rows / 2 - 1 + i;

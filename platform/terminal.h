@@ -1,6 +1,8 @@
 // The ncursesw backend: the screen cells drawn at the top left of the terminal and
 // keys decoded to PC key codes. The keyboard asks the display to redraw after a
-// resize and keeps keys back while the terminal is too small to show the screen.
+// resize and keeps keys back while the terminal is too small to show the screen; a
+// Ctrl-C then ends the keys, so the program ends as on a hang-up (files closed,
+// counters written), which the request to enlarge the terminal says.
 #pragma once
 #include <deque>
 #include <memory>
@@ -11,6 +13,9 @@
 typedef struct screen SCREEN;
 
 namespace tf {
+
+// The request's last line: the way out of a terminal that cannot be made larger.
+extern const char* const TooSmallWayOut;
 
 class TerminalDisplay : public Display {
  public:
@@ -54,6 +59,7 @@ class TerminalKeyboard : public Keyboard {
   TerminalDisplay& display_;
   std::deque<uint8_t> pending_;
   bool ended_ = false;
+  bool endAsked_ = false;  // Ctrl-C at the request to enlarge the terminal
 };
 
 // Raw bytes from a file descriptor that is not a terminal (a pipe); LF reads as Enter

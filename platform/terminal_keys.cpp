@@ -50,7 +50,11 @@ int CharacterCode(wint_t ch) {
 }  // namespace
 
 void TerminalKeyboard::Queue(int code, int scan) {
-  if (display_.TooSmall()) return;  // nothing to type into while the screen is not shown
+  // Nothing to type into while the screen is not shown; Ctrl-C is the way out.
+  if (display_.TooSmall()) {
+    if (code == 3 && scan < 0) endAsked_ = true;
+    return;
+  }
   if (scan >= 0) {
     pending_.push_back(0);
     pending_.push_back(static_cast<uint8_t>(scan));
@@ -69,7 +73,7 @@ bool TerminalKeyboard::Fetch(bool wait) {
   bool winchWasBlocked = sigismember(&waitMask, SIGWINCH) == 1;
   sigdelset(&waitMask, SIGWINCH);
   bool more = true;
-  while (pending_.empty()) {
+  while (pending_.empty() && !endAsked_) {
     timeout(0);
     wint_t ch = 0;
     int rc = get_wch(&ch);
@@ -97,7 +101,7 @@ bool TerminalKeyboard::Fetch(bool wait) {
     }
   }
   if (!winchWasBlocked) pthread_sigmask(SIG_UNBLOCK, &winch, nullptr);
-  return more;
+  return more && !endAsked_;
 }
 
 int TerminalKeyboard::ReadKeyByte() {
@@ -112,7 +116,8 @@ int TerminalKeyboard::ReadKeyByte() {
 
 bool TerminalKeyboard::KeyWaiting() {
   if (pending_.empty() && !ended_) Fetch(false);
-  return !pending_.empty();
+  // An end asked for reads as a key, so a polling loop comes to its key wait.
+  return !pending_.empty() || endAsked_;
 }
 
 bool StreamKeyboard::Fetch(int timeoutMs) {

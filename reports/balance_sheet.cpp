@@ -17,21 +17,23 @@ struct BalanceRun {
   // The fund-balance accounts 300pff by program and funding source: whether each
   // exists, and the amount it prints (its balance and the net income carried in).
   std::array<std::array<bool, 100>, 10> fundAccount{};
-  std::array<std::array<Real6, 100>, 10> fundAmount{};
-  Real6 clearingAmount;
-  Real6 totalAssets, totalLiabilities, totalFundBalances;
+  std::array<std::array<AmountSum, 100>, 10> fundAmount{};
+  AmountSum clearingAmount;
+  AmountSum totalAssets, totalLiabilities, totalFundBalances;
   std::string groupPrefix;
   int groupCount = 0;
-  Real6 groupSum;
+  AmountSum groupSum;
   char section = ' ';
 };
 
 bool IsFundBalanceAccount(const AccountRecord& a) { return GroupPrefix(a) == "300"; }
 
-std::string WithPercent(BalanceRun& run, std::string line, int percentColumn, Real6 amount) {
-  const std::string percent =
-      AmountsEqual(run.totalAssets, Real6(0.0)) ? std::string() : PercentText(amount, run.totalAssets);
-  return EndAt(std::move(line), percentColumn, percent) + "%";
+// The line's amount ending in column 49 (68 for a subtotal) and its percent of total
+// assets ending in column 77, the "%" after it.
+std::string AmountAndPercent(BalanceRun& run, std::string text, int amountColumn, Real6 amount) {
+  const Real6 base = run.totalAssets.amount();
+  const std::string percent = AmountsEqual(base, Real6(0.0)) ? std::string() : PercentText(amount, base);
+  return PercentEndingAt(AmountEndingAt({std::move(text)}, amountColumn, amount), 77, percent + "%").text;
 }
 
 // Passes 2 and 3: the fund balances, then the clearing account that must follow them.
@@ -44,13 +46,13 @@ void TakeFundBalances(BalanceRun& run) {
     const size_t fund = size_t(FundOfText(run.l, FundCode(a)));
     if (IsFundBalanceAccount(a)) {
       run.fundAccount[program][fund] = true;
-      run.fundAmount[program][fund] = a.yearToDateBalance;
+      run.fundAmount[program][fund] = AmountSum(a.yearToDateBalance);
     }
     lastNumber = a.accountNumber;
   }
   if (!found) AccountNotFoundFatal(run.l, lastNumber);
   if (a.accountNumber != ClearingAccountNumber) AccountNotFoundFatal(run.l, a.accountNumber);
-  run.clearingAmount = a.yearToDateBalance;
+  run.clearingAmount = AmountSum(a.yearToDateBalance);
 }
 
 // Pass 4: each revenue adds to, each expense takes from, the fund balance of its program
@@ -61,7 +63,7 @@ bool CarryNetIncome(BalanceRun& run) {
   for (bool found = FirstAccountFrom(run.l, "500000", a); found; found = NextAccount(run.l, a)) {
     const size_t program = size_t(ProgramOfDigit(run.l, ProgramDigit(a)));
     const size_t fund = size_t(FundOfText(run.l, FundCode(a)));
-    Real6& into = run.fundAccount[program][fund] ? run.fundAmount[program][fund] : run.clearingAmount;
+    AmountSum& into = run.fundAccount[program][fund] ? run.fundAmount[program][fund] : run.clearingAmount;
     if (ClassDigit(a) == '5')
       into += a.yearToDateBalance;
     else
@@ -85,23 +87,22 @@ Real6 AmountPrinted(BalanceRun& run, const AccountRecord& a, bool firstClearing)
     case '3': {
       if (!IsFundBalanceAccount(a)) return a.yearToDateBalance;
       const size_t program = size_t(ProgramOfDigit(run.l, ProgramDigit(a)));
-      return run.fundAmount[program][size_t(FundOfText(run.l, FundCode(a)))];
+      return run.fundAmount[program][size_t(FundOfText(run.l, FundCode(a)))].amount();
     }
-    default: return firstClearing ? run.clearingAmount : a.yearToDateBalance;
+    default: return firstClearing ? run.clearingAmount.amount() : a.yearToDateBalance;
   }
 }
 
 void PrintGroupSubtotal(BalanceRun& run) {
   if (run.groupCount > 1)
-    PrintLine(run.r, WithPercent(run, AmountEndingAt(run.groupPrefix + "     -- Total ---", 68, run.groupSum), 77, run.groupSum),
-              1);
+    PrintLine(run.r, AmountAndPercent(run, run.groupPrefix + "     -- Total ---", 68, run.groupSum.amount()), 1);
   run.groupCount = 0;
-  run.groupSum = Real6(0.0);
+  run.groupSum = AmountSum();
 }
 
-void PrintClosingLine(BalanceRun& run, std::string_view label, Real6 amount) {
+void PrintClosingLine(BalanceRun& run, std::string_view label, AmountSum amount) {
   PrintLine(run.r, "", 1);
-  PrintLine(run.r, WithPercent(run, AmountEndingAt(std::string(label), 49, amount), 77, amount), 2);
+  PrintLine(run.r, AmountAndPercent(run, std::string(label), 49, amount.amount()), 2);
 }
 
 void ChangeSection(BalanceRun& run, char next) {
@@ -133,7 +134,7 @@ void PrintAccountLine(BalanceRun& run, const AccountRecord& a, Real6 amount) {
     run.groupPrefix = GroupPrefix(a);
   }
   if (ClassDigit(a) != run.section) ChangeSection(run, ClassDigit(a));
-  PrintLine(run.r, WithPercent(run, AmountEndingAt(a.accountNumber + "  " + a.title, 49, amount), 77, amount), 1);
+  PrintLine(run.r, AmountAndPercent(run, a.accountNumber + "  " + a.title, 49, amount), 1);
   run.groupSum += amount;
   ++run.groupCount;
   if (ClassDigit(a) == '2') run.totalLiabilities += amount;
@@ -156,7 +157,8 @@ bool PrintAccounts(BalanceRun& run) {
   PrintGroupSubtotal(run);
   ChangeSection(run, 'F');
   ChangeSection(run, 'X');
-  if (!AmountsEqual(run.totalAssets, run.totalLiabilities + run.totalFundBalances)) ChangeSection(run, ' ');
+  if (!AmountsEqual(run.totalAssets.amount(), (run.totalLiabilities + run.totalFundBalances).amount()))
+    ChangeSection(run, ' ');
   return true;
 }
 

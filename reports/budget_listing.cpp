@@ -13,15 +13,15 @@ constexpr int YearColumn = 72;
 
 struct BudgetListingState {
   char currentGroup = '0';
-  Real6 revenuePeriod, revenueYear, expensePeriod, expenseYear;
+  AmountSum revenuePeriod, revenueYear, expensePeriod, expenseYear;
 };
 
 void PrintHeader(Reports& r, const ReportHeader& h) {
   PrintPageHeader(r, {h.line1, h.line2, "", "                                                 Period             Year"});
 }
 
-std::string AmountsLine(std::string label, const std::string& period, const std::string& year) {
-  return EndAt(EndAt(std::move(label), PeriodColumn, period), YearColumn, year);
+std::string AmountsLine(std::string label, AmountSum period, AmountSum year) {
+  return AmountEndingAt(AmountEndingAt({std::move(label)}, PeriodColumn, period.amount()), YearColumn, year.amount()).text;
 }
 
 void PrintGroupTotals(Reports& r, const BudgetListingState& s) {
@@ -29,19 +29,17 @@ void PrintGroupTotals(Reports& r, const BudgetListingState& s) {
   switch (s.currentGroup) {
     case '0': return;
     case '5':
-      line = AmountsLine("        Total Revenues", FormatThousands(s.revenuePeriod, 15, 2),
-                         FormatThousands(s.revenueYear, 15, 2));
+      line = AmountsLine("        Total Revenues", s.revenuePeriod, s.revenueYear);
       break;
     case '6':
-      line = AmountsLine("        Total Expenses", FormatThousands(s.expensePeriod, 15, 2),
-                         FormatThousands(s.expenseYear, 15, 2));
+      line = AmountsLine("        Total Expenses", s.expensePeriod, s.expenseYear);
       break;
     case 'N':
-      line = AmountsLine("        Net Income", FormatThousands(s.revenuePeriod - s.expensePeriod, 15, 2),
-                         FormatThousands(s.revenueYear - s.expenseYear, 15, 2));
+      line = AmountsLine("        Net Income", s.revenuePeriod - s.expensePeriod, s.revenueYear - s.expenseYear);
       break;
     default:  // only a misnumbered account gets here
-      line = AmountsLine(std::string("** Error; current_major = ") + s.currentGroup, "***", "***");
+      line = EndAt(EndAt(std::string("** Error; current_major = ") + s.currentGroup, PeriodColumn, "***"), YearColumn,
+                   "***");
       break;
   }
   PrintLine(r, "", 1);
@@ -55,8 +53,10 @@ void PrintBudgetLine(Reports& r, BudgetListingState& s, const AccountRecord& a) 
     PrintLine(r, accountClass == '5' ? "REVENUES" : accountClass == '6' ? "EXPENSES" : "", 2);
     s.currentGroup = accountClass;
   }
-  PrintLine(r, AmountEndingAt(AmountEndingAt(a.accountNumber + "  " + a.title, PeriodColumn, a.periodBudget),
-                              YearColumn, a.yearlyBudget),
+  PrintLine(r,
+            AmountEndingAt(AmountEndingAt({a.accountNumber + "  " + a.title}, PeriodColumn, a.periodBudget), YearColumn,
+                           a.yearlyBudget)
+                .text,
             1);
   if (s.currentGroup == '5') {
     s.revenuePeriod += a.periodBudget;

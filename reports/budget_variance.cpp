@@ -17,7 +17,7 @@ namespace {
 
 // What a variance line is fed, summed over the accounts of the line.
 struct Amounts {
-  Real6 periodActual, periodBudget, yearActual, yearlyBudget;
+  AmountSum periodActual, periodBudget, yearActual, yearlyBudget;
 
   Amounts& operator+=(const Amounts& b) {
     periodActual += b.periodActual;
@@ -32,8 +32,12 @@ struct Amounts {
   }
 };
 
-Amounts AmountsOf(const AccountRecord& a) {
-  return {a.periodBalance, a.periodBudget, a.yearToDateBalance, a.yearlyBudget};
+Amounts& operator+=(Amounts& m, const AccountRecord& a) {
+  m.periodActual += a.periodBalance;
+  m.periodBudget += a.periodBudget;
+  m.yearActual += a.yearToDateBalance;
+  m.yearlyBudget += a.yearlyBudget;
+  return m;
 }
 
 struct Totals {
@@ -123,16 +127,15 @@ bool IsRevenueLine(std::string_view label, std::string_view title) {
 }
 
 // A positive variance is favourable: revenue above its budget, spending below it.
-Real6 Variance(bool revenue, Real6 actual, Real6 budget) { return revenue ? actual - budget : budget - actual; }
+template <typename Amount>
+Amount Variance(bool revenue, Amount actual, Amount budget) {
+  return revenue ? actual - budget : budget - actual;
+}
 
-// The variance as a whole percentage of the budget. A negative one that rounds to
-// nothing still shows its sign: -0% tells the reader the line is just off budget.
+// The variance as a whole percentage of the budget; one just off budget shows -0%.
 std::string VariancePercent(Real6 variance, Real6 budget) {
   if (AmountsEqual(budget, Real6(0.0))) return "***";
-  const Real6 percent = variance / budget * Real6(100.0);
-  std::string text = FormatThousands(percent, 15, 0);
-  if (percent.value() < 0 && !text.starts_with('-')) text.insert(text.begin(), '-');
-  return text + "%";
+  return FormatThousands(variance / budget * Real6(100.0), 15, 0) + "%";
 }
 
 Real6 YearToDateBudget(const VarianceRun& run, Real6 yearly) {
@@ -142,17 +145,20 @@ Real6 YearToDateBudget(const VarianceRun& run, Real6 yearly) {
 
 void PrintVarianceLine(VarianceRun& run, const std::string& label, std::string_view title, const Amounts& m) {
   const bool revenue = IsRevenueLine(label, title);
-  const Real6 periodVariance = Variance(revenue, m.periodActual, m.periodBudget);
-  const Real6 yearBudget = YearToDateBudget(run, m.yearlyBudget);
-  const Real6 yearVariance = Variance(revenue, m.yearActual, yearBudget);
-  std::string line = label + "  " + std::string(title);
-  line = AmountEndingAt(AmountEndingAt(std::move(line), 48, m.periodActual), 60, m.periodBudget);
+  const Real6 periodActual = m.periodActual.amount(), periodBudget = m.periodBudget.amount();
+  const Real6 yearActual = m.yearActual.amount();
+  // Of the sums themselves, so that a line on budget shows no residue.
+  const Real6 periodVariance = Variance(revenue, m.periodActual, m.periodBudget).amount();
+  const Real6 yearBudget = YearToDateBudget(run, m.yearlyBudget.amount());
+  const Real6 yearVariance = Variance(revenue, yearActual, yearBudget);
+  FigureLine line{label + "  " + std::string(title)};
+  line = AmountEndingAt(AmountEndingAt(std::move(line), 48, periodActual), 60, periodBudget);
   line = PercentEndingAt(AmountEndingAt(std::move(line), 72, periodVariance), 77,
-                         VariancePercent(periodVariance, m.periodBudget));
-  line = AmountEndingAt(AmountEndingAt(std::move(line), 90, m.yearActual), 102, yearBudget);
+                         VariancePercent(periodVariance, periodBudget));
+  line = AmountEndingAt(AmountEndingAt(std::move(line), 90, yearActual), 102, yearBudget);
   line = PercentEndingAt(AmountEndingAt(std::move(line), 114, yearVariance), 119,
                          VariancePercent(yearVariance, yearBudget));
-  PrintLine(run.r, AmountEndingAt(std::move(line), 132, m.yearlyBudget - m.yearActual), 1);
+  PrintLine(run.r, AmountEndingAt(std::move(line), 132, (m.yearlyBudget - m.yearActual).amount()).text, 1);
 }
 
 void PrintTotalLines(VarianceRun& run, const Totals& t) {
@@ -221,7 +227,7 @@ SectionEnd PrintSection(VarianceRun& run, const Scope& s, Totals& totals) {
         }
         pending = {true, std::move(label), a.title, ClassDigit(a), {}};
       }
-      pending.amounts += AmountsOf(a);
+      pending.amounts += a;
       // An account of its own goes out before the next step; a group only when it ends.
       if (s.variant == Variant::AllAccounts) PrintPendingLine(run, pending, totals);
     }

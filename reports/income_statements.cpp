@@ -15,7 +15,7 @@ namespace tf {
 namespace {
 
 struct Slots {
-  Real6 revenuePeriod, expensePeriod, revenueYear, expenseYear;
+  AmountSum revenuePeriod, expensePeriod, revenueYear, expenseYear;
 };
 
 enum class ScopeKind { AllAccounts, Program, Fund };
@@ -57,7 +57,7 @@ std::string Percent(Real6 amount, Real6 base) {
 
 // An amount ending in `amountColumn` and its percentage with its last digit in
 // `percentColumn` (the "%" after it).
-std::string AmountAndPercent(std::string line, int amountColumn, int percentColumn, Real6 amount, Real6 base) {
+FigureLine AmountAndPercent(FigureLine line, int amountColumn, int percentColumn, Real6 amount, Real6 base) {
   return PercentEndingAt(AmountEndingAt(std::move(line), amountColumn, amount), percentColumn, Percent(amount, base));
 }
 
@@ -108,22 +108,25 @@ bool TotalRevenuesAndExpenses(IncomeRun& run, AccountRecord& a) {
 struct Group {
   std::string prefix;
   int count = 0;
-  Real6 period, year;
+  AmountSum period, year;
 };
 
 void PrintGroupSubtotal(IncomeRun& run, const Scope& s, Group& g) {
   if (g.count > 1) {
-    std::string line = AmountAndPercent(g.prefix + "     -- Total ---", 68, 77, g.period, s.totals.revenuePeriod);
-    PrintLine(run.r, AmountAndPercent(line, 112, 123, g.year, s.totals.revenueYear), 1);
+    const Slots& t = s.totals;
+    FigureLine line =
+        AmountAndPercent({g.prefix + "     -- Total ---"}, 68, 77, g.period.amount(), t.revenuePeriod.amount());
+    PrintLine(run.r, AmountAndPercent(std::move(line), 112, 123, g.year.amount(), t.revenueYear.amount()).text, 1);
   }
   g = Group{};
 }
 
-void PrintTotalLine(IncomeRun& run, std::string_view label, Real6 period, Real6 year, Real6 periodBase,
-                    Real6 yearBase) {
+void PrintTotalLine(IncomeRun& run, std::string_view label, AmountSum period, AmountSum year, AmountSum periodBase,
+                    AmountSum yearBase) {
   PrintLine(run.r, "", 1);
-  std::string line = AmountAndPercent("        " + std::string(label), 49, 77, period, periodBase);
-  PrintLine(run.r, AmountAndPercent(line, 95, 123, year, yearBase), 1);
+  FigureLine line =
+      AmountAndPercent({"        " + std::string(label)}, 49, 77, period.amount(), periodBase.amount());
+  PrintLine(run.r, AmountAndPercent(std::move(line), 95, 123, year.amount(), yearBase.amount()).text, 1);
 }
 
 void PrintRevenueTotal(IncomeRun& run, const Scope& s) {
@@ -132,8 +135,10 @@ void PrintRevenueTotal(IncomeRun& run, const Scope& s) {
 }
 
 void PrintAccountLine(IncomeRun& run, const Scope& s, const AccountRecord& a) {
-  std::string line = AmountAndPercent(a.accountNumber + "  " + a.title, 49, 77, a.periodBalance, s.totals.revenuePeriod);
-  PrintLine(run.r, AmountAndPercent(line, 95, 123, a.yearToDateBalance, s.totals.revenueYear), 1);
+  const Slots& t = s.totals;
+  FigureLine line =
+      AmountAndPercent({a.accountNumber + "  " + a.title}, 49, 77, a.periodBalance, t.revenuePeriod.amount());
+  PrintLine(run.r, AmountAndPercent(std::move(line), 95, 123, a.yearToDateBalance, t.revenueYear.amount()).text, 1);
 }
 
 // Where the scope's first account is; the end when it has none.
@@ -193,16 +198,19 @@ std::string Share(Real6 amount, Real6 overall) {
   return PercentText(amount, overall) + "%";
 }
 
-std::string ShareEndingAt(std::string line, int column, Real6 amount, Real6 overall) {
-  return PercentEndingAt(std::move(line), column, Share(amount, overall));
+// An amount ending in `amountColumn` and its share of the overall figure, ending in
+// `shareColumn`.
+FigureLine AmountAndShare(FigureLine line, int amountColumn, int shareColumn, AmountSum amount, AmountSum overall) {
+  return PercentEndingAt(AmountEndingAt(std::move(line), amountColumn, amount.amount()), shareColumn,
+                         Share(amount.amount(), overall.amount()));
 }
 
-void PrintSummaryLine(IncomeRun& run, const std::string& label, Real6 revenue, Real6 expense, Real6 totalRevenue,
-                      Real6 totalExpense) {
-  std::string line = ShareEndingAt(AmountEndingAt(label, 18, revenue), 28, revenue, totalRevenue);
-  line = ShareEndingAt(AmountEndingAt(line, 45, expense), 55, expense, totalExpense);
-  line = ShareEndingAt(AmountEndingAt(line, 73, revenue - expense), 83, revenue - expense, totalRevenue - totalExpense);
-  PrintLine(run.r, line, 1);
+void PrintSummaryLine(IncomeRun& run, const std::string& label, AmountSum revenue, AmountSum expense,
+                      AmountSum totalRevenue, AmountSum totalExpense) {
+  FigureLine line = AmountAndShare({label}, 18, 28, revenue, totalRevenue);
+  line = AmountAndShare(std::move(line), 45, 55, expense, totalExpense);
+  line = AmountAndShare(std::move(line), 73, 83, revenue - expense, totalRevenue - totalExpense);
+  PrintLine(run.r, line.text, 1);
 }
 
 void PrintSummaryHalf(IncomeRun& run, ScopeKind kind, bool yearToDate) {

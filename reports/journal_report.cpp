@@ -1,6 +1,7 @@
 // The transaction journal: every counted journal record in posting order, each
 // transaction with its date and number in the first two lines' prefixes and its memo
-// after its last line; after a complete printout the user may clear the journal.
+// after its last line; once the printer has taken a complete printout the user may
+// clear the journal.
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -54,11 +55,11 @@ void PrintRecord(Reports& r, TransactionLines& t, const JournalRecord& j) {
   Ledger& l = r.ledger;
   if (!j.debitAccount.empty()) {
     const std::string text = t.NextPrefix(j) + j.debitAccount + "  " + TitleOf(l, t, j.debitAccount);
-    PrintLine(r, AmountEndingAt(text, DebitColumn, j.amount), 1);
+    PrintLine(r, AmountEndingAt({text}, DebitColumn, j.amount).text, 1);
   }
   if (!j.creditAccount.empty()) {
     const std::string text = t.NextPrefix(j) + "    " + j.creditAccount + "  " + TitleOf(l, t, j.creditAccount);
-    PrintLine(r, AmountEndingAt(text, CreditColumn, j.amount), 1);
+    PrintLine(r, AmountEndingAt({text}, CreditColumn, j.amount).text, 1);
   }
   if (j.memo == ContinuationMemo) return;
   PrintLine(r, t.NextPrefix(j) + j.memo, 2);
@@ -110,6 +111,7 @@ void PrintJournal(Reports& r) {
   const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
   StartReport(r, [&r, &header] { PrintHeader(r, header); });
   SendCompressOn(r);
+  bool complete = false;
   if (l.control.journalEntriesUsed == 0) {
     PrintLine(r, "NO TRANSACTIONS IN JOURNAL", 1);
     EjectPage(r);
@@ -123,10 +125,13 @@ void PrintJournal(Reports& r) {
       if (!stopped) PrintRecord(r, t, lines[n]);
     }
     EjectPage(r);
-    if (!stopped) JournalClearingDialogue(l);
+    complete = !stopped;
   }
   SendCompressOff(r);
   r.pageHeader = nullptr;
+  // The dialogue asks about a printout that the printer has taken whole, its last
+  // codes included; a job the printer failed never leads to a clearing.
+  if (complete && EndPrintJob(r) && r.offerJournalClearing) JournalClearingDialogue(l);
 }
 
 }  // namespace tf

@@ -1,6 +1,7 @@
 // Main-menu choice 2: which reports to print, then the run of the chosen ones in
 // their fixed order around one opening of the data files.
 #include "ledger/data_files.h"
+#include "reports/printer_output.h"
 #include "reports/reports.h"
 #include "reports/year_end_printing.h"
 
@@ -88,22 +89,27 @@ bool ChooseReports(Console& c, ReportSelection& selection) {
   return go;
 }
 
-void RunChosenReports(Reports& r) {
-  Ledger& l = r.ledger;
-  OpenAccountFiles(l);
+void PrintChosenReports(Reports& r, const std::function<void(ReportEntry print)>& printJournal) {
   r.reportsCancelled = false;
   for (int i = 0; i <= int(ReportSlot::Journal) && !r.reportsCancelled; ++i) {
     const ReportSlot slot = ReportSlot(i);
     const ReportEntry print = FindReport(slot);
     if (print == nullptr || !Chosen(r.selection, slot)) continue;
-    if (slot == ReportSlot::Journal) {
-      OpenJournal(l);
-      print(r);
-      CloseJournal(l);
-    } else {
-      print(r);
-    }
+    if (slot == ReportSlot::Journal)
+      printJournal(print);
+    else
+      PrintAsJob(r, print);
   }
+}
+
+void RunChosenReports(Reports& r) {
+  Ledger& l = r.ledger;
+  OpenAccountFiles(l);
+  PrintChosenReports(r, [&r, &l](ReportEntry print) {
+    OpenJournal(l);
+    PrintAsJob(r, print);
+    CloseJournal(l);
+  });
   CloseAccountFiles(l);
 }
 

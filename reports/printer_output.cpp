@@ -1,6 +1,7 @@
 // Printer bytes are gathered a page at a time and handed to LPT1 at every page and
 // before every wait for a key, so a long report costs a few hundred writes, and what
-// is printed is out before the user is asked anything.
+// is printed is out before the user is asked anything. Each report is a print job of
+// its own, so a printer that fails it prints it again whole.
 #include "reports/printer_output.h"
 
 #include "console/console.h"
@@ -25,6 +26,16 @@ void FlushPrinter(Reports& r) {
   // not check the printer.
   PrinterWrite(r.ledger.con.dos, r.pending);
   r.pending.clear();
+}
+
+bool EndPrintJob(Reports& r) {
+  FlushPrinter(r);
+  return PrinterEndJob(r.ledger.con.dos).ok();
+}
+
+void PrintAsJob(Reports& r, ReportEntry print) {
+  print(r);
+  EndPrintJob(r);
 }
 
 void StartReport(Reports& r, std::function<void()> header) {

@@ -29,6 +29,12 @@ void SendCompressOn(Reports& r);
 void SendCompressOff(Reports& r);
 // Hands the bytes written so far to LPT1.
 void FlushPrinter(Reports& r);
+// Ends the print job: every byte handed over and the printer done with them. A fault
+// shows the printer's critical-error window, and Enter prints the whole job again;
+// false when it was not printed (no window to retry from, or on the way out).
+bool EndPrintJob(Reports& r);
+// One report, one print job: what a caller of the entry points runs.
+void PrintAsJob(Reports& r, ReportEntry print);
 // Esc while printing: true when the user confirmed "STOP NOW?"; any other key is
 // thrown away. `resendCodes`: the 132-column reports send compressOnCodes again when
 // the user goes on.

@@ -1,5 +1,7 @@
 #include "reports/report_header.h"
 
+#include <algorithm>
+
 #include "console/dates.h"
 
 namespace tf {
@@ -15,17 +17,33 @@ std::string EndAt(std::string line, int column, std::string_view text) {
   return start > 1 ? PlaceAt(std::move(line), start, text) : line + std::string(text);
 }
 
-std::string AmountEndingAt(std::string line, int column, Real6 amount) {
-  return EndAt(std::move(line), column, FormatThousands(amount, 15, 2));
+FigureLine FigureEndingAt(FigureLine line, int column, std::string_view figure) {
+  const int end = column + line.shift;
+  const int start = end - int(figure.size()) + 1;
+  std::string& text = line.text;
+  if (int(text.size()) < start - 1)
+    text.resize(size_t(start - 1), ' ');
+  else if (!text.empty() && text.back() != ' ')
+    text += ' ';
+  text += figure;
+  line.shift = std::max(line.shift, int(text.size()) - column);
+  return line;
+}
+
+FigureLine AmountEndingAt(FigureLine line, int column, Real6 amount) {
+  return FigureEndingAt(std::move(line), column, FormatThousands(amount, 15, 2));
 }
 
 std::string PercentText(Real6 amount, Real6 base) {
   return FormatThousands(amount / base * Real6(100.0), 15, 2);
 }
 
-std::string PercentEndingAt(std::string line, int column, std::string_view percent) {
-  if (!percent.ends_with('%')) return EndAt(std::move(line), column, percent);
-  return EndAt(std::move(line), column, percent.substr(0, percent.size() - 1)) + "%";
+FigureLine PercentEndingAt(FigureLine line, int column, std::string_view percent) {
+  if (percent == "%") return FigureEndingAt(std::move(line), column + 1, percent);
+  if (!percent.ends_with('%')) return FigureEndingAt(std::move(line), column, percent);
+  line = FigureEndingAt(std::move(line), column, percent.substr(0, percent.size() - 1));
+  line.text += '%';
+  return line;
 }
 
 std::string RunStamp(Dos& dos) {

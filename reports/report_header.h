@@ -13,14 +13,25 @@ std::string PlaceAt(std::string line, int column, std::string_view text);
 // `text` placed so that its last character stands in `column`; when the line already
 // reaches there, it follows directly.
 std::string EndAt(std::string line, int column, std::string_view text);
+
+// A line with figures, built left to right. A figure keeps one space from the text
+// before it: where the text would touch it, it moves right by what that takes, and
+// so does everything placed after it (`shift` columns in all); a line whose figures
+// fit is laid out exactly by its columns.
+struct FigureLine {
+  std::string text;
+  int shift = 0;
+};
+// `figure` ending in `column` (moved by the shift so far).
+FigureLine FigureEndingAt(FigureLine line, int column, std::string_view figure);
 // An amount through FormatThousands(amount, 15, 2), ending in `column`.
-std::string AmountEndingAt(std::string line, int column, Real6 amount);
+FigureLine AmountEndingAt(FigureLine line, int column, Real6 amount);
 
 // amount / base x 100 through FormatThousands with two decimals, no "%".
 std::string PercentText(Real6 amount, Real6 base);
 // A percentage ("12.50%", or "***" alone) placed with its last digit in `column` and
-// its "%" after that column.
-std::string PercentEndingAt(std::string line, int column, std::string_view percent);
+// its "%" after that column; a "%" alone stands after the column.
+FigureLine PercentEndingAt(FigureLine line, int column, std::string_view percent);
 
 // "M/D/YY HH:MM": month and day unpadded, the hour right-aligned in two places.
 std::string RunStamp(Dos& dos);

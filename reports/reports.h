@@ -62,6 +62,9 @@ struct Reports {
   std::vector<std::string> fundList;
   // Printer bytes not yet handed to LPT1: sent at every page and before any wait.
   std::string pending;
+  // After a complete journal printout the user is offered the clearing; a caller
+  // without a user (a tool that only prints) turns it off.
+  bool offerJournalClearing = true;
 };
 
 // Report entry points: each expects the account files open (and the journal for
@@ -101,6 +104,10 @@ bool ChooseReports(Console& c, ReportSelection& selection);
 // Opens the data files, runs the chosen reports in order until one is stopped, and
 // closes the files.
 void RunChosenReports(Reports& r);
+// The run of RunChosenReports on account files the caller opened: `printJournal` runs
+// the journal's entry point when its turn comes, with the journal opened as the caller
+// opens it.
+void PrintChosenReports(Reports& r, const std::function<void(ReportEntry print)>& printJournal);
 
 // The main-menu actions of this library, for the program's main to install.
 MenuActions ReportMenuActions();

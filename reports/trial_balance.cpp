@@ -19,7 +19,7 @@ enum class RightColumns { Adjustments, Budgets };
 struct TrialBalanceState {
   RightColumns columns = RightColumns::Adjustments;
   char currentClass = '0';
-  Real6 classDebit, classCredit, grandDebit, grandCredit;
+  AmountSum classDebit, classCredit, grandDebit, grandCredit;
 };
 
 bool DebitSideClass(char accountClass) { return accountClass == '1' || accountClass == '6'; }
@@ -37,18 +37,18 @@ void PrintClassTotal(Reports& r, TrialBalanceState& s) {
   if (s.currentClass == '0') return;
   const std::string label = "        TOTAL";
   if (DebitSideClass(s.currentClass))
-    PrintLine(r, AmountEndingAt(label, DebitColumn, s.classDebit - s.classCredit), 2);
+    PrintLine(r, AmountEndingAt({label}, DebitColumn, (s.classDebit - s.classCredit).amount()).text, 2);
   else
-    PrintLine(r, AmountEndingAt(label, CreditColumn, s.classCredit - s.classDebit), 2);
-  s.classDebit = s.classCredit = Real6(0.0);
+    PrintLine(r, AmountEndingAt({label}, CreditColumn, (s.classCredit - s.classDebit).amount()).text, 2);
+  s.classDebit = s.classCredit = AmountSum();
 }
 
 // A budget of zero leaves its column blank.
-std::string WithBudgets(std::string line, const AccountRecord& a) {
+FigureLine WithBudgets(FigureLine line, const AccountRecord& a) {
   if (!AmountsEqual(a.periodBudget, Real6(0.0)))
-    line = EndAt(std::move(line), PeriodBudgetColumn, FixedText(a.periodBudget.value(), 9, 2));
+    line = FigureEndingAt(std::move(line), PeriodBudgetColumn, FixedText(a.periodBudget.value(), 9, 2));
   if (!AmountsEqual(a.yearlyBudget, Real6(0.0)))
-    line = EndAt(std::move(line), YearBudgetColumn, FixedText(a.yearlyBudget.value(), 9, 2));
+    line = FigureEndingAt(std::move(line), YearBudgetColumn, FixedText(a.yearlyBudget.value(), 9, 2));
   return line;
 }
 
@@ -61,10 +61,10 @@ void PrintAccountLine(Reports& r, TrialBalanceState& s, const AccountRecord& a) 
     s.currentClass = accountClass;
   }
   const bool debit = a.debitCredit == "D";
-  std::string line =
-      AmountEndingAt(a.accountNumber + "  " + a.title, debit ? DebitColumn : CreditColumn, a.yearToDateBalance);
+  FigureLine line =
+      AmountEndingAt({a.accountNumber + "  " + a.title}, debit ? DebitColumn : CreditColumn, a.yearToDateBalance);
   if (s.columns == RightColumns::Budgets) line = WithBudgets(std::move(line), a);
-  PrintLine(r, line, 1);
+  PrintLine(r, line.text, 1);
   if (debit) {
     s.classDebit += a.yearToDateBalance;
     s.grandDebit += a.yearToDateBalance;
@@ -77,11 +77,12 @@ void PrintAccountLine(Reports& r, TrialBalanceState& s, const AccountRecord& a) 
 void PrintGrandTotals(Reports& r, TrialBalanceState& s) {
   PrintLine(r, "", 1);
   PrintClassTotal(r, s);
-  PrintLine(r, AmountEndingAt(AmountEndingAt("", DebitColumn, s.grandDebit), CreditColumn, s.grandCredit), 2);
-  if (AmountGreater(s.grandDebit, s.grandCredit))
-    PrintLine(r, AmountEndingAt("", DebitColumn, s.grandDebit - s.grandCredit), 1);
-  else if (AmountGreater(s.grandCredit, s.grandDebit))
-    PrintLine(r, AmountEndingAt("", CreditColumn, s.grandCredit - s.grandDebit), 1);
+  const Real6 debit = s.grandDebit.amount(), credit = s.grandCredit.amount();
+  PrintLine(r, AmountEndingAt(AmountEndingAt({}, DebitColumn, debit), CreditColumn, credit).text, 2);
+  if (AmountGreater(debit, credit))
+    PrintLine(r, AmountEndingAt({}, DebitColumn, (s.grandDebit - s.grandCredit).amount()).text, 1);
+  else if (AmountGreater(credit, debit))
+    PrintLine(r, AmountEndingAt({}, CreditColumn, (s.grandCredit - s.grandDebit).amount()).text, 1);
 }
 
 void PrintTrialBalanceWith(Reports& r, RightColumns columns) {

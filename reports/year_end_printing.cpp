@@ -3,6 +3,7 @@
 #include "reports/year_end_printing.h"
 
 #include "ledger/closes.h"
+#include "reports/printer_output.h"
 #include "reports/reports.h"
 
 namespace tf {
@@ -26,7 +27,7 @@ class ReportsClosePrinter : public ClosePrinter {
 
  private:
   void Print(ReportSlot slot) {
-    if (const ReportEntry print = FindReport(slot)) print(r_);
+    if (const ReportEntry print = FindReport(slot)) PrintAsJob(r_, print);
   }
   Reports r_;
 };

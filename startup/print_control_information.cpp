@@ -1,5 +1,6 @@
 // Menu entry 10: the system control listing of the record SCR.TFD holds.
 #include "ledger/data_files.h"
+#include "reports/printer_output.h"
 #include "reports/reports.h"
 #include "startup/tfdstart.h"
 
@@ -9,7 +10,7 @@ void PrintControlInformation(Ledger& l) {
   OpenControlFile(l);
   ReadControlRecord(l);
   Reports r(l);
-  PrintSystemControl(r);
+  PrintAsJob(r, PrintSystemControl);
   CloseControlFile(l);
   l.con.fieldStep = 1;
 }

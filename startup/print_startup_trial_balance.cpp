@@ -1,4 +1,5 @@
 // Menu entry 8: the trial balance of the opening chart, with the budgets.
+#include "reports/printer_output.h"
 #include "reports/reports.h"
 #include "startup/tfdstart.h"
 
@@ -7,7 +8,7 @@ namespace tf {
 void PrintStartupTrialBalance(Ledger& l) {
   OpenLedgerFiles(l);
   Reports r(l);
-  PrintTrialBalanceWithBudgets(r);
+  PrintAsJob(r, PrintTrialBalanceWithBudgets);
   CloseLedgerFiles(l);
   l.con.fieldStep = 1;
 }

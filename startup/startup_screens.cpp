@@ -1,5 +1,6 @@
 // The fixed text of TFDSTART's screens.
 #include "ledger/system_control.h"
+#include "platform/program_info.h"
 #include "startup/tfdstart.h"
 
 namespace tf {
@@ -12,7 +13,7 @@ void ShowTitle(Console& c) {
   EmphasisOn(c);
   WriteAt(c, "     TALLYFOLD", 29, 3);
   WriteAt(c, "  STARTUP PROGRAM", 29, 5);
-  WriteAt(c, "   Version 1.11", 29, 6);
+  WriteAt(c, "   Version " + std::string(ScreensVersion), 29, 6);
   EmphasisOff(c);
   WriteAt(c, rule, 29, 8);
   WriteAt(c, std::string(79, '\xcd'), 1, 13);

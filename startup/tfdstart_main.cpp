@@ -18,5 +18,5 @@ const tf::ProgramHelp Help{
 
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
-  return tf::RunProgram([](tf::Dos& dos) { tf::RunStartup(dos); });
+  return tf::RunProgram(Help.name, [](tf::Dos& dos) { tf::RunStartup(dos); });
 }

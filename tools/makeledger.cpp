@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/output_check.h"
 #include "platform/program_info.h"
 #include "tools/sample_ledger.h"
 #include "tools/tool_machine.h"
@@ -19,11 +21,16 @@ const tf::ProgramHelp Help{
     "  --sample           the sample ledger: a community-services non-profit with three\n"
     "                     programs, four funding sources and a quarter's postings\n"
     "  --accounts N       a large ledger of N accounts (2 to 32000) for measuring\n"
-    "  --lines M          with M journal lines (0 to 32000)\n"
-    "  --seed S           the seed of its random amounts (default 1)\n"
+    "  --lines M          with M journal lines (0 to 32000); needed with --accounts\n"
+    "  --seed S           the seed of its random amounts (0 to 4294967295, default 1)\n"
     "\n"
-    "Files: SCR.TFD, LEDGER.TFD, INDEX.TFD, TRANJRNL.TFD and CONFIG.TFD in DIR\n"
-    "(created when missing). Start tfd in DIR to use the ledger.\n"};
+    "Files: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR (created when\n"
+    "missing; data files already there are replaced). CONFIG.TFD is not written: tfd\n"
+    "started in DIR makes it, with drive C taken. Prints one line: the accounts,\n"
+    "transactions and journal lines written.\n"
+    "\n"
+    "Exit status: 0 written; 1 when the ledger or the line could not be written;\n"
+    "2 on wrong or incomplete arguments.\n"};
 
 int Usage() {
   std::fprintf(stderr,
@@ -32,30 +39,54 @@ int Usage() {
   return 2;
 }
 
+struct LedgerArguments {
+  bool sample = false;
+  long accounts = -1, lines = -1, seed = -1;  // -1: not given
+  std::string dir;
+};
+
+// A whole decimal number from `low` to `high`, nothing before or after it.
+bool ParseCount(const char* text, long low, long high, long& out) {
+  const char* end = text + std::char_traits<char>::length(text);
+  long value = 0;
+  const auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop != end || stop == text || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+// Each option once, with a value it can take; one kind of ledger, complete.
+bool ParseArguments(int argc, char** argv, LedgerArguments& a) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto take = [&](long& field, long low, long high) {
+      if (field != -1 || value == nullptr || !ParseCount(value, low, high, field)) return false;
+      ++i;
+      return true;
+    };
+    if (arg == "--sample" && !a.sample) a.sample = true;
+    else if (arg == "--accounts") { if (!take(a.accounts, 2, 32000)) return false; }
+    else if (arg == "--lines") { if (!take(a.lines, 0, 32000)) return false; }
+    else if (arg == "--seed") { if (!take(a.seed, 0, 4294967295L)) return false; }
+    else if (!arg.empty() && arg[0] != '-' && a.dir.empty()) a.dir = arg;
+    else return false;
+  }
+  const bool large = a.accounts != -1 || a.lines != -1 || a.seed != -1;
+  if (a.dir.empty() || a.sample == large) return false;
+  return a.sample || (a.accounts != -1 && a.lines != -1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
-  bool sample = false;
-  int accounts = 0, lines = 0;
-  uint32_t seed = 1;
-  std::string dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (arg == "--sample") sample = true;
-    else if (arg == "--accounts" && (v = value())) accounts = std::atoi(v);
-    else if (arg == "--lines" && (v = value())) lines = std::atoi(v);
-    else if (arg == "--seed" && (v = value())) seed = uint32_t(std::strtoul(v, nullptr, 10));
-    else if (arg[0] != '-' && dir.empty()) dir = arg;
-    else return Usage();
-  }
-  if (dir.empty() || (!sample && accounts < 2) || accounts > 32000 || lines < 0 || lines > 32000) return Usage();
-  mkdir(dir.c_str(), 0777);
-  char* real = realpath(dir.c_str(), nullptr);
+  LedgerArguments a;
+  if (!ParseArguments(argc, argv, a)) return Usage();
+  mkdir(a.dir.c_str(), 0777);
+  char* real = realpath(a.dir.c_str(), nullptr);
   if (!real) {
-    std::perror(dir.c_str());
+    std::perror(a.dir.c_str());
     return 1;
   }
   tf::ToolMachine machine(real, tf::DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
@@ -63,12 +94,13 @@ int main(int argc, char** argv) {
   tf::Dos& dos = machine.dos;
   tf::SampleLedgerSummary s;
   try {
-    s = sample ? tf::WriteSampleLedger(dos) : tf::WriteLargeLedger(dos, accounts, lines, seed);
+    s = a.sample ? tf::WriteSampleLedger(dos)
+                 : tf::WriteLargeLedger(dos, int(a.accounts), int(a.lines), uint32_t(a.seed == -1 ? 1 : a.seed));
   } catch (const tf::ProgramEnd& end) {
     std::fprintf(stderr, "makeledger: the ledger could not be written:\n%s", tf::ScreenUtf8(dos.screen).c_str());
     return 1;
   }
-  std::printf("%s: %d accounts, %d transactions, %d journal lines\n", dir.c_str(), s.accounts, s.transactions,
-              s.journalLines);
-  return 0;
+  tf::WriteAll(stdout, a.dir + ": " + std::to_string(s.accounts) + " accounts, " + std::to_string(s.transactions) +
+                           " transactions, " + std::to_string(s.journalLines) + " journal lines\n");
+  return tf::EndWithOutput(0, "makeledger");
 }

@@ -1,6 +1,6 @@
-// Reading the books for an export. Every file is opened for reading only, so that an
-// export can never change the ledger: the store writes neither pages nor headers of a
-// read-only file, even when it closes it.
+// Reading the books for the tools that export or print them. Every file is opened for
+// reading only, so that a tool can never change the ledger: the store writes neither
+// pages nor headers of a read-only file, even when it closes it.
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +8,7 @@
 #include "ledger/data_files.h"
 #include "ledger/ledger.h"
 #include "tools/export_books.h"
+#include "tools/read_books.h"
 
 namespace tf {
 
@@ -32,8 +33,9 @@ std::string OpenFailure(std::string_view dosName, const DosResult& r) {
   return BareName(dosName) + " cannot be opened (DOS error " + std::to_string(code) + ")";
 }
 
-// What the user reads for a fatal store error on one of the account files.
-std::string StoreFailure(int code, const RecordFile* file, int32_t recordNumber) {
+}  // namespace
+
+std::string StoreFailureText(int code, const RecordFile* file, int32_t recordNumber) {
   const std::string name = file != nullptr ? BareName(file->name) : "the ledger";
   const std::string at = " (error " + std::to_string(code) + ", record " + std::to_string(recordNumber) + ")";
   switch (code) {
@@ -46,26 +48,22 @@ std::string StoreFailure(int code, const RecordFile* file, int32_t recordNumber)
   }
 }
 
+namespace {
+
 bool DateOrNone(const CalendarDate& d) {
   return !d.IsSet() || (IsRealDate(d) && d.year >= 1 && d.year <= 9999);
 }
 
 bool AmountInRange(Real6 v) { return std::fabs(v.value()) < MaxAmount; }
 
-// The data files of one export, all read-only, opened and closed in one place.
-struct BookFiles {
-  explicit BookFiles(Dos& dos) : session(dos) {}
-  LedgerSession session;
-  Ledger& l() { return session.ledger; }
-};
+}  // namespace
 
-std::string OpenBookFiles(BookFiles& b, bool& undone) {
-  Ledger& l = b.l();
+std::string OpenBooksForReading(Ledger& l, bool& undone) {
   LedgerFiles& f = l.files;
   Dos& dos = l.con.dos;
   switch (OpenLedgerForReading(l, undone)) {
     case DataAccess::InUse:
-      return "the data files are in use by another program or station; export them when it has ended";
+      return "the data files are in use by another program or station; try again when it has ended";
     case DataAccess::CannotUndo:
       return "the data files were left half changed, and the change cannot be undone on this drive";
     case DataAccess::Missing:
@@ -84,7 +82,7 @@ std::string OpenBookFiles(BookFiles& b, bool& undone) {
   return {};
 }
 
-std::string ReadControl(Ledger& l, ControlRecord& control) {
+std::string ReadCheckedControl(Ledger& l, ControlRecord& control) {
   ControlBytes bytes{};
   if (ReadPlainRecord(l.con.dos, l.files.controlFile, 0, bytes) != DosOK)
     return Damaged(l.files.controlFileName, "shorter than one control record");
@@ -95,6 +93,8 @@ std::string ReadControl(Ledger& l, ControlRecord& control) {
   if (control.journalEntriesUsed < 0) return Damaged(l.files.controlFileName, "a negative journal count");
   return {};
 }
+
+namespace {
 
 std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
   Store& s = l.store;
@@ -117,13 +117,23 @@ std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
   return {};
 }
 
-std::string ReadJournal(Ledger& l, int count, std::vector<JournalRecord>& journal) {
+}  // namespace
+
+std::string CheckJournalLength(Ledger& l, int count) {
   LedgerFiles& f = l.files;
-  Dos& dos = l.con.dos;
-  const int32_t held = f.journal.isOpen() ? PlainRecordCount(dos, f.journal, JournalRecordSize) : 0;
+  const int32_t held = f.journal.isOpen() ? PlainRecordCount(l.con.dos, f.journal, JournalRecordSize) : 0;
   if (held < count)
     return Damaged(f.journalFileName, "it holds " + std::to_string(held) + " lines where SCR.TFD counts " +
                                           std::to_string(count));
+  return {};
+}
+
+namespace {
+
+std::string ReadJournal(Ledger& l, int count, std::vector<JournalRecord>& journal) {
+  LedgerFiles& f = l.files;
+  Dos& dos = l.con.dos;
+  if (std::string why = CheckJournalLength(l, count); !why.empty()) return why;
   if (count == 0) return {};
   // One transfer for the whole journal; the lines are checked one by one.
   std::vector<uint8_t> bytes(size_t(count) * JournalRecordSize);
@@ -143,31 +153,30 @@ std::string ReadJournal(Ledger& l, int count, std::vector<JournalRecord>& journa
   return {};
 }
 
-void CloseLedgerAfterReading(BookFiles& b) {
-  Ledger& l = b.l();
+}  // namespace
+
+void CloseBooksAfterReading(Ledger& l) {
   CloseAccountFiles(l);
   CloseJournal(l);
 }
 
-}  // namespace
-
 std::string ReadBooks(Dos& dos, Books& books) {
-  BookFiles b(dos);
-  Ledger& l = b.l();
+  LedgerSession session(dos);
+  Ledger& l = session.ledger;
   std::string failure;
   l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
-    failure = StoreFailure(code, file, recordNumber);
+    failure = StoreFailureText(code, file, recordNumber);
     return 2;
   };
   try {
-    failure = OpenBookFiles(b, books.changeUndone);
-    if (failure.empty()) failure = ReadControl(l, books.control);
+    failure = OpenBooksForReading(l, books.changeUndone);
+    if (failure.empty()) failure = ReadCheckedControl(l, books.control);
     if (failure.empty()) failure = ReadAccounts(l, books.accounts);
     if (failure.empty()) failure = ReadJournal(l, books.control.journalEntriesUsed, books.journal);
   } catch (const ProgramEnd&) {
     // The store let its files go; failure says why.
   }
-  CloseLedgerAfterReading(b);
+  CloseBooksAfterReading(l);
   return failure;
 }
 

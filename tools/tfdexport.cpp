@@ -24,7 +24,9 @@ const tf::ProgramHelp Help{
     "  --csv-journal      the journal lines as CSV\n"
     "  DIR                the folder of the data files (default: the working folder)\n"
     "\n"
-    "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR; none is written.\n"
+    "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR. Nothing is\n"
+    "written to them but the undoing of a change a killed tfd or tfdstart left half\n"
+    "made, which any program on the ledger does first and which is reported.\n"
     "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
     "missing or damaged, a transaction does not balance, or a wrong command line.\n"};
 

@@ -10,8 +10,9 @@
 namespace tf {
 
 struct ToolMachine {
-  ToolMachine(const std::string& directory, const DosDateTime& clockStart)
-      : files(DrivesOf(directory)), clock(clockStart) {
+  // `directory` is drive C, or the drive `letter` names.
+  ToolMachine(const std::string& directory, const DosDateTime& clockStart, char letter = 'C')
+      : files(DrivesOf(directory, letter)), clock(clockStart) {
     dos.display = &display;
     dos.keyboard = &keyboard;
     dos.clock = &clock;
@@ -33,9 +34,9 @@ struct ToolMachine {
   Dos dos;
 
  private:
-  static DriveMap DrivesOf(const std::string& directory) {
+  static DriveMap DrivesOf(const std::string& directory, char letter) {
     DriveMap drives;
-    drives.roots['C'] = directory;
+    drives.roots[letter] = directory;
     drives.workingDirectory = directory;
     return drives;
   }

@@ -59,6 +59,80 @@ TEST(FormatThousands, GroupsTheIntegerDigits) {
   }
 }
 
+// The absolute value's text, then a minus sign in front of every value below zero,
+// also one whose digits round to nothing; cut to 15 characters.
+TEST(FormatThousands, PutsTheMinusSignInFrontOfEveryNegativeValue) {
+  struct Case { double value; int decimals; const char* expected; };
+  const Case cases[] = {
+      {-0.001, 2, "-0.00"},
+      {-0.004, 2, "-0.00"},
+      {-0.005, 2, "-0.01"},  // half a cent rounds away from zero
+      {0, 2, "0.00"},
+      {-0.0, 2, "0.00"},     // zero is not below zero
+      {0.004, 2, "0.00"},
+      {-0.4, 0, "-0"},       // a whole percentage just below zero
+      {-1234567.891, 2, "-1,234,567.89"},
+      {-123456789.12, 2, "-123,456,789.12"},      // fifteen characters
+      {1234567890.5, 2, "1,234,567,890.5"},       // sixteen, cut at the right
+      {-1234567890.5, 2, "-1,234,567,890."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expected);
+    EXPECT_EQ(FormatThousands(Real6(k.value), 15, k.decimals), k.expected);
+  }
+}
+
+// The cents an amount prints as, and totals of them that do not drift.
+TEST(AmountSum, CountsEachAmountAsTheCentsItPrintsAs) {
+  struct Case { double value; double cents; };
+  const Case cases[] = {
+      {1234.56, 123456}, {-1234.56, -123456}, {0.004, 0}, {-0.004, 0}, {-0.005, -1}, {1234.565, 123457},
+      {99.995, 10000}, {0.125, 13}, {1e30, 1e32},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    EXPECT_EQ(PrintedCents(Real6(k.value)), k.cents);
+  }
+  // Whatever the amount, its cents print as the amount does (less the sign of one that
+  // rounds to no cent at all).
+  for (int k = -4000; k <= 4000; ++k) {
+    for (double v : {k * 0.005, k * 12345.6785, k * 0.001 + k * 1e-9}) {
+      const Real6 amount(v);
+      std::string printed = FormatThousands(amount, 15, 2);
+      if (printed == "-0.00") printed = "0.00";
+      EXPECT_EQ(FormatThousands(Real6(PrintedCents(amount) / 100.0), 15, 2), printed) << v;
+    }
+  }
+}
+
+TEST(AmountSum, ThirtyTwoThousandAmountsAddUpToTheCent) {
+  // The same amounts in, then out in another order: nothing is left, where six-byte
+  // reals added one by one leave a residue that prints.
+  AmountSum sum;
+  Real6 drifting;
+  for (int i = 0; i < 32000; ++i) {
+    const Real6 amount(double((i * 7919) % 500000 + 1) / 100.0 + 100000.0);
+    sum += amount;
+    drifting += amount;
+  }
+  for (int i = 31999; i >= 0; --i) {
+    const Real6 amount(double((i * 7919) % 500000 + 1) / 100.0 + 100000.0);
+    sum -= amount;
+    drifting -= amount;
+  }
+  EXPECT_EQ(sum.cents(), 0.0);
+  EXPECT_EQ(FormatThousands(sum.amount(), 15, 2), "0.00");
+  EXPECT_FALSE(AmountsEqual(drifting, Real6(0.0))) << "the six-byte sum no longer drifts: " << drifting.value();
+
+  AmountSum a, b;
+  a += Real6(10.25);
+  b += Real6(0.75);
+  EXPECT_EQ((a + b).amount().value(), 11.0);
+  EXPECT_EQ((a - b).amount().value(), 9.5);
+  EXPECT_EQ((-a).amount().value(), -10.25);
+  EXPECT_EQ(AmountSum().amount().value(), 0.0);
+}
+
 TEST(CentreText, PadsHalfTheMissingWidthOnTheLeft) {
   EXPECT_EQ(CentreText("AB", 6), "  AB  ");
   EXPECT_EQ(CentreText("ABC", 6), " ABC  ");

@@ -16,7 +16,7 @@ check() {  # check NAME COMMAND...: one named check, counted
   if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name"; failures=$((failures + 1)); fi
 }
 
-programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport)
+programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport tfdreport)
 pages5=(tallyfold)
 prefix=$work/prefix
 
@@ -40,6 +40,7 @@ for p in "${programs[@]}"; do
   check "$p --help" answers_plainly "$p" --help "Usage: $p"
   check "$p --help names the manual" answers_plainly "$p" --help "man $p"
   check "$p --version" answers_plainly "$p" --version "$p (Tallyfold suite) [0-9]"
+  check "$p --version names the screens kept" answers_plainly "$p" --version "data files of Tallyfold 1\.11"
 done
 
 renders_cleanly() {  # PAGE: groff reports no warning
@@ -69,6 +70,7 @@ package_holds_the_same() {
   diff "$work/prefix.list" "$work/deb.list" || return 1
   dpkg-deb -I "$deb" >"$work/info"
   grep -q '^ Depends:.*libcairo2.*libncursesw6' "$work/info" || { cat "$work/info"; return 1; }
+  grep -q '^ Depends:.*fonts-dejavu-core' "$work/info" || { cat "$work/info"; return 1; }
 }
 check "Debian package" package_holds_the_same
 

@@ -81,5 +81,17 @@ TEST_F(JrnlinfoBinaryTest, HangUpOrTerminationAtThePromptEndsAtOnceWithStatus0) 
   }
 }
 
+TEST_F(JrnlinfoBinaryTest, AReportThatCannotBeWrittenEndsWithStatus1AndSaysSo) {
+  WriteHostFile(dir.File("TR00002.TFD"), Record(1989, 5, 3, 1) + Record(1989, 6, 1, 2));
+  BinaryRun run;
+  run.program = program;
+  run.args = {"TR00002.TFD"};
+  run.directory = dir.path();
+  run.outputTo = "/dev/full";
+  const BinaryOutcome o = RunBinary(run);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "jrnlinfo: standard output: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace tf

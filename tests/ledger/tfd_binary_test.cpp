@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -54,6 +55,12 @@ TEST(TfdProgram, ScriptedRunOnADriveWithoutDataFiles) {
   EXPECT_NE(screen.find("DATA FILES NOT FOUND ON DRIVE C"), std::string::npos) << screen;
   EXPECT_NE(screen.find("them, select the right disk."), std::string::npos);
   EXPECT_FALSE(HostFileExists(empty.path() + "/TRANJRNL.TFD"));
+  // Nothing drawn; the one line on standard error names the folder that was searched.
+  const std::string out = ReadHostFile(empty.path() + "/out.txt");
+  EXPECT_EQ(out.rfind("tfd: no ledger (SCR.TFD, LEDGER.TFD, INDEX.TFD) in /", 0), 0u) << out;
+  EXPECT_NE(out.find(", drive C: start tfd in the ledger's folder or name it with DOS_DRIVE_C=FOLDER"),
+            std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
 }  // namespace

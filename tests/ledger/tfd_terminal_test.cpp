@@ -129,13 +129,22 @@ TEST_F(TfdTerminal, DriveWithoutDataFilesEndsWithTheAdvice) {
   EXPECT_EQ(*status, 0);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
   // The advice on rows 7 and 9-11 under the drive question with its answer; two line
-  // ends after it put the cursor on row 13.
+  // ends after it put the cursor on row 13, where the note on standard error starts
+  // (wrapped at 80 columns), and the prompt follows it.
   const std::string indent(8, ' ');
-  ExpectLeftInTheTerminal(tmux, {"", "", "", "", indent + "On which drive do you keep your data files?  C", "",
-                                 indent + "DATA FILES NOT FOUND ON DRIVE C", "",
-                                 indent + "If you have not run the TFDSTART program to create them,",
-                                 indent + "do so before running the TFD program.  If you have created",
-                                 indent + "them, select the right disk.", "", Prompt});
+  std::vector<std::string> rows = {"", "", "", "", indent + "On which drive do you keep your data files?  C", "",
+                                   indent + "DATA FILES NOT FOUND ON DRIVE C", "",
+                                   indent + "If you have not run the TFDSTART program to create them,",
+                                   indent + "do so before running the TFD program.  If you have created",
+                                   indent + "them, select the right disk.", ""};
+  char* real = ::realpath(empty.path().c_str(), nullptr);
+  const std::string note = "tfd: no ledger (SCR.TFD, LEDGER.TFD, INDEX.TFD) in " + std::string(real) +
+                           ", drive C: start tfd in the ledger's folder or name it with DOS_DRIVE_C=FOLDER (or "
+                           "DOS_DRIVE_D=FOLDER and answer D); tfdstart makes a new ledger";
+  std::free(real);
+  for (size_t at = 0; at < note.size(); at += 80) rows.push_back(Trimmed(note.substr(at, 80)));
+  rows.push_back(Prompt);
+  ExpectLeftInTheTerminal(tmux, rows);
 }
 
 // CPU time (user + system) of a process in clock ticks, from /proc.
@@ -186,6 +195,50 @@ TEST_F(TfdTerminal, HangUpSignalsAtTheMenuEndCleanly) {
     EXPECT_TRUE(session.TerminalSettingsRestored()) << signalNumber;
     EXPECT_FALSE(session.AlternateScreenOn()) << signalNumber;
   }
+}
+
+// A posting waits at "post more?" with the posting files open; the terminal shrinks
+// and Ctrl-C at the request to enlarge it ends tfd as a hang-up would: the files
+// closed, the posting and its counters kept, the books sound.
+TEST_F(TfdTerminal, CtrlCAtTheRequestToEnlargeEndsWithThePostingKept) {
+  f.AddAccount("100000", "Cash in bank", Real6(500.0));
+  f.AddAccount("300000", "Fund balance", Real6(500.0));
+  f.AddAccount("610101", "Rent", Real6(0.0), Real6(1200.0), Real6(100.0));
+  ASSERT_TRUE(f.BooksProblems().empty());
+  StartTfd();
+  ToMainMenu();
+  tmux.SendText("1");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("POST LEDGER ACCOUNTS"));
+  tmux.SendText("1");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Press ESC to cancel; move cursor to end to post"));
+  // Debit 610101 25.00; Enter on the empty line goes to the credits; credit 100000
+  // 25.00; Enter to the memo; the memo; save.
+  for (const char* text : {"610101", "25", "", "100000", "25", "", "Rent for May"}) {
+    if (*text) tmux.SendText(text);
+    tmux.SendKeys({"Enter"});
+  }
+  ASSERT_TRUE(tmux.WaitForText("Do you wish to save this information?"));
+  tmux.SendText("y");
+  ASSERT_TRUE(tmux.WaitForText("Do you wish to post more? (Y/N)")) << tmux.Capture();
+
+  ASSERT_TRUE(tmux.Resize(72, 20));
+  ASSERT_TRUE(tmux.WaitForText("Ctrl-C ends the program; what was saved is kept")) << tmux.Capture();
+  tmux.SendKeys({"C-c"});
+  const auto status = tmux.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << tmux.Capture();
+  EXPECT_EQ(*status, 0);
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  const ControlRecord c = f.ReadControl();
+  EXPECT_EQ(c.lastTransactionNumber, 1);
+  EXPECT_EQ(c.journalEntriesUsed, 1);
+  EXPECT_EQ(f.ReadAccount("610101").yearToDateBalance.value(), 25.0);
+  EXPECT_EQ(f.ReadAccount("100000").yearToDateBalance.value(), 475.0);
+  ASSERT_EQ(f.ReadJournal().size(), 1u);
+  EXPECT_EQ(f.ReadJournal()[0].memo, "Rent for May");
+  EXPECT_TRUE(f.BooksProblems().empty());
+  EXPECT_FALSE(HostFileExists(f.File(".tfd-rollback")));  // removed on an orderly end
 }
 
 }  // namespace

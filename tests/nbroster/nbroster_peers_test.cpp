@@ -47,7 +47,7 @@ class NbrosterBinaryTest : public ::testing::Test {
       if (!onTerminal) {
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
+        dup2(outputTo.empty() ? out[1] : open(outputTo.c_str(), O_WRONLY), STDOUT_FILENO);
       }
       dup2(err[1], STDERR_FILENO);
       for (const char* name : {"NETBIOS_NETWORK", "NETBIOS_LOCAL", "NETBIOS_NAME", "NETBIOS_TIMEOUT_MS",
@@ -100,6 +100,7 @@ class NbrosterBinaryTest : public ::testing::Test {
 
   TempDir dir;
   std::string program;
+  std::string outputTo;  // when set, standard output goes to this file instead of a pipe
 };
 
 std::map<std::string, std::string> Station(int network, int local, const std::string& name) {
@@ -236,7 +237,7 @@ TEST_F(NbrosterBinaryTest, SettingsAndArgumentsDecideTheEnd) {
 
 TEST_F(NbrosterBinaryTest, AFileThatCannotBeCreatedIsNamedWithTheSystemsReason) {
   std::filesystem::create_symlink(dir.File("no-such-folder/NBROSTER.FIL"), dir.File("NBROSTER.FIL"));
-  const Outcome o = Run({"1", "9"}, Station(74, 5, "HERE74"));
+  const Outcome o = Run({"1", "9"}, Station(78, 5, "HERE78"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.output, "Error creating NBROSTER.FIL\n");
   EXPECT_EQ(o.errors, "nbroster: cannot create " + dir.File("NBROSTER.FIL") + ": No such file or directory\n");
@@ -304,6 +305,14 @@ TEST_F(NbrosterBinaryTest, HelpNamesEveryExitStatus) {
                             "2 when a setting", "NETBIOS_TIMEOUT_MS", "NBROSTER_PROGRESS=stderr"}) {
     EXPECT_NE(o.output.find(words), std::string::npos) << words;
   }
+}
+
+TEST_F(NbrosterBinaryTest, AConsoleThatCannotBeWrittenEndsWithStatus1AndSaysSo) {
+  outputTo = "/dev/full";
+  const Outcome o = Run({"5", "5"}, Station(74, 5, "HERE74"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "nbroster: standard output: No space left on device\n");
+  EXPECT_EQ(File(), Header + FileLine(5, "HERE74"));  // the file is whole all the same
 }
 
 }  // namespace

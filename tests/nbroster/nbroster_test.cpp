@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "nbroster/nbroster.h"
+#include "platform/output_check.h"
 #include "tests/nbroster/nbt_rig.h"
 #include "tests/support/test_dos.h"
 
@@ -266,7 +267,7 @@ TEST(Nbroster, AnAnswerAfterItsOwnWindowCountsAsOffLineEvenWhenFlashesMadeItsTur
 }
 
 TEST(Nbroster, AnAdapterAnswering100MsLateIsOnLineOnlyWithALongerWindow) {
-  FakeResponder peers(58);
+  FakeResponder peers(59);
   ASSERT_TRUE(peers.Add(2, FakeResponder::Replies({NetbiosNameBytes("SLOW")}, 100)));
   peers.Start();
   struct Case {
@@ -275,7 +276,7 @@ TEST(Nbroster, AnAdapterAnswering100MsLateIsOnLineOnlyWithALongerWindow) {
     size_t advice;
   };
   for (const Case& c : {Case{AnswerWindowMs, Header, 1}, Case{150, Header + FileLine("002", NetbiosNameBytes("SLOW")), 0}}) {
-    RosterRig rig(58, 9);
+    RosterRig rig(59, 9);
     rig.options.answerWindowMs = c.windowMs;
     EXPECT_EQ(rig.Run({"1", "3"}), 0);
     EXPECT_EQ(rig.File(), c.file) << c.windowMs;
@@ -286,22 +287,42 @@ TEST(Nbroster, AnAdapterAnswering100MsLateIsOnLineOnlyWithALongerWindow) {
   }
 }
 
-TEST(Nbroster, AFileWriteThatFails21TimesIsLeftOutAndTheRunGoesOn) {
+TEST(Nbroster, AFileWriteThatFails21TimesIsLeftOutAndTheRunGoesOnToAFailedEnd) {
   struct Case {
     int failures;
     std::string file;
+    bool failed;
   };
   const std::string line = FileLine("005", NetbiosNameBytes("ME"));
-  for (const Case& c : {Case{FileAttempts - 1, Header + line}, Case{FileAttempts, Header}}) {
+  for (const Case& c : {Case{FileAttempts - 1, Header + line, false}, Case{FileAttempts, Header, true}}) {
     RosterRig rig(57);
+    rig.backend.terminal = true;  // where the exit procedure's words are shown
     // The fourth write is the local adapter's line, after the three header lines.
     rig.files.FailNth(FaultInjectingFileSystem::Op::Write, "NBROSTER.FIL", 4, {DosDiskWriteError});
     for (int i = 1; i < c.failures; ++i) {
       rig.files.FailNth(FaultInjectingFileSystem::Op::Write, "NBROSTER.FIL", 4, {DosDiskWriteError});
     }
-    EXPECT_EQ(rig.Run({"5", "5"}), 0) << c.failures;
+    testing::internal::CaptureStderr();
+    const int status = rig.Run({"5", "5"});
+    const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rig.File(), c.file) << c.failures;
+    EXPECT_NE(rig.backend.output.find("Clear, close, fill... "), std::string::npos);  // the run went on
+    EXPECT_EQ(status, c.failed ? OutputFailedStatus : 0) << c.failures;
+    EXPECT_EQ(errors, c.failed ? "nbroster: " + rig.dir.File("NBROSTER.FIL") + ": not written in full (DOS error 101)\n"
+                               : "");
   }
+}
+
+TEST(Nbroster, AFileThatCannotBeClosedEndsWithStatus1AndSaysSo) {
+  RosterRig rig(58);
+  for (int i = 0; i < FileAttempts; ++i) {
+    rig.files.FailNth(FaultInjectingFileSystem::Op::Close, "NBROSTER.FIL", 1, {DosAccessDenied});
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rig.Run({"5", "5"}), OutputFailedStatus);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "nbroster: " + rig.dir.File("NBROSTER.FIL") + ": not closed (DOS error 5)\n");
+  EXPECT_EQ(rig.File(), Header + FileLine("005", NetbiosNameBytes("ME")));
 }
 
 TEST(OutputFile, GoesBesideTheProgramWithItsExtensionReplaced) {

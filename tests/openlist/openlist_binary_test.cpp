@@ -65,6 +65,14 @@ TEST_F(OpenlistBinaryTest, TheExampleServerInTheCAndUtf8Locales) {
   }
 }
 
+TEST_F(OpenlistBinaryTest, AListingThatCannotBeWrittenEndsWithStatus1AndSaysSo) {
+  run.environment = {{"NETWARE_SERVER", example}};
+  run.outputTo = "/dev/full";
+  const BinaryOutcome o = RunBinary(run);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "openlist: standard output: No space left on device\n");
+}
+
 TEST_F(OpenlistBinaryTest, WithoutAServerFileThereIsNoNetworkAndStandardErrorSaysWhatToSet) {
   run.environment = {{"NETWARE_SERVER", ""}};
   BinaryOutcome o = RunBinary(run);

@@ -40,6 +40,27 @@ TEST(ClockTest, MalformedSettingsAreRefused) {
   }
 }
 
+TEST(ClockTest, ARefusedSettingSaysWhatIsWrongAndTheYearsTheClockHolds) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const char* const years = "the clock holds the years 1980 to 2099 only";
+  for (const Case& c : {Case{"1979-12-31T23:59:59", years}, Case{"2100-01-01T00:00:00", years},
+                        Case{"0000-01-01T00:00:00", years}, Case{"9999-12-31T23:59:59", years},
+                        Case{"1995-02-29T00:00:00", "no such date or time"},
+                        Case{"1995-06-15T24:00:00", "no such date or time"},
+                        Case{"1995-06-15", "expected YYYY-MM-DDTHH:MM:SS"}}) {
+    DosDateTime t;
+    std::string problem;
+    EXPECT_FALSE(ParseClockSetting(c.text, t, &problem)) << c.text;
+    EXPECT_EQ(problem, c.problem) << c.text;
+  }
+  DosDateTime t;
+  EXPECT_TRUE(ParseClockSetting("2099-12-31T23:59:59", t));  // the last moment it holds
+  EXPECT_TRUE(ParseClockSetting("1980-01-01T00:00:00", t));  // and the first
+}
+
 TEST(ClockTest, VirtualDelaysMoveTheClockOnAcrossMidnightAndMonthEnds) {
   VirtualClock clock(At("1996-02-28T23:59:59"));
   clock.Delay(1500);

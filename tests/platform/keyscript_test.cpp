@@ -65,5 +65,38 @@ TEST(KeyScriptTest, ScriptKeyboardEndsWhenTheKeysRunOut) {
   EXPECT_EQ(k.ReadKeyByte(), 27);
 }
 
+TEST(KeyScriptTest, WaitTypesNothingAndMarksWhereTheKeysAreNotTypedAhead) {
+  std::vector<size_t> holds;
+  std::string error;
+  EXPECT_EQ(ParseKeyScript("2{ENTER}{WAIT}{wait}y{ESC}{WAIT}", &error, &holds), (Bytes{'2', 13, 'y', 27}));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(holds, (std::vector<size_t>{2, 2, 4}));
+  EXPECT_EQ(ParseKeyScript("a{WAIT}b"), (Bytes{'a', 'b'}));  // without a list the hold is dropped
+}
+
+// A printout polls between its lines and throws a typed key away; behind a hold the
+// key is there only for the next wait.
+TEST(KeyScriptTest, PollsDoNotSeeTheKeysBehindAHoldUntilAWaitPassesIt) {
+  std::vector<size_t> holds;
+  const Bytes keys = ParseKeyScript("a{WAIT}{ESC}y", nullptr, &holds);
+  ScriptKeyboard k(keys, holds);
+  EXPECT_TRUE(k.KeyWaiting());
+  EXPECT_EQ(k.ReadKeyByte(), 'a');
+  for (int poll = 0; poll < 3; ++poll) EXPECT_FALSE(k.KeyWaiting());
+  EXPECT_EQ(k.ReadKeyByte(), 27);
+  EXPECT_TRUE(k.KeyWaiting());
+  EXPECT_EQ(k.ReadKeyByte(), 'y');
+  EXPECT_EQ(k.ReadKeyByte(), KeyEnd);
+
+  // Appended keys bring their holds along, counted from where they were appended.
+  ScriptKeyboard more({'x'});
+  std::vector<size_t> moreHolds;
+  const Bytes moreKeys = ParseKeyScript("{WAIT}z", nullptr, &moreHolds);
+  more.Append(moreKeys, moreHolds);
+  EXPECT_EQ(more.ReadKeyByte(), 'x');
+  EXPECT_FALSE(more.KeyWaiting());
+  EXPECT_EQ(more.ReadKeyByte(), 'z');
+}
+
 }  // namespace
 }  // namespace tf

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,20 @@ TEST(OutputCheck, AFileThatTookEverythingIsNoFailure) {
   EXPECT_TRUE(CloseOutput(out, "makeledger", path));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(std::filesystem::file_size(path), 8u);
+  std::filesystem::remove(path);
+}
+
+TEST(OutputCheck, AWriteThatFailedPastTheStreamFailsTheOutputForItsReason) {
+  const std::string path = (std::filesystem::temp_directory_path() / "output_check_past.txt").string();
+  testing::internal::CaptureStderr();
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(WriteAll(out, "the stream itself took this\n"));
+  EXPECT_FALSE(CloseOutput(out, "openlist", "standard output", ENOSPC));
+  EXPECT_EQ(ReportOutputFailure("nbroster", "/tmp/NBROSTER.FIL", "not closed (DOS error 5)"), OutputFailedStatus);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "openlist: standard output: No space left on device\n"
+            "nbroster: /tmp/NBROSTER.FIL: not closed (DOS error 5)\n");
   std::filesystem::remove(path);
 }
 

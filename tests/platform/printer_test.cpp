@@ -86,9 +86,15 @@ TEST(PrinterTest, FailuresAreCriticalErrorsOfLpt1) {
 TEST(PrinterTest, MemoryPrinterThroughTheDos) {
   TestDos t;
   EXPECT_TRUE(PrinterWrite(t.dos, std::string_view("A\0B", 3)).ok());
-  EXPECT_EQ(t.printer.data, std::string("A\0B", 3));
+  EXPECT_TRUE(PrinterEndJob(t.dos).ok());
+  EXPECT_TRUE(PrinterEndJob(t.dos).ok());  // an empty job is no job
+  EXPECT_TRUE(PrinterWrite(t.dos, "C").ok());
+  EXPECT_TRUE(PrinterEndJob(t.dos).ok());
+  EXPECT_EQ(t.printer.data, std::string("A\0BC", 4));
+  EXPECT_EQ(t.printer.jobEnds, (std::vector<size_t>{3, 4}));
   t.dos.printer = nullptr;
   EXPECT_FALSE(PrinterWrite(t.dos, "x").ok());
+  EXPECT_FALSE(PrinterEndJob(t.dos).ok());
 }
 
 // A report of numbered lines: any byte lost, doubled or out of order shows.
@@ -106,7 +112,7 @@ DosResult PrintReport(Dos& dos, const std::string& report) {
     if (DosResult r = PrinterWrite(dos, std::string_view(report).substr(at, end - at)); !r.ok()) return r;
     at = end;
   }
-  return PrinterFlush(dos);
+  return PrinterEndJob(dos);
 }
 
 TEST(PrinterFaults, AFullDiskMidLineGoesOnFromTheFirstByteNotWritten) {
@@ -139,24 +145,119 @@ TEST(PrinterFaults, AFullDiskMidLineGoesOnFromTheFirstByteNotWritten) {
   EXPECT_EQ(ReadHostFile(t.File("LPT1.PRN")), report);
 }
 
-TEST(PrinterFaults, ACommandThatEndsEarlyIsStartedAgainWithWhatItDidNotRead) {
+// A printer command that counts its runs in `runs` and keeps what run N read in
+// `read.N`; `behaviour` is the shell text of each run, $n its number.
+std::string CountingCommand(const TestDos& t, const std::string& behaviour) {
+  WriteHostFile(t.File("lpr.sh"), "cd '" + t.driveC.path() +
+                                      "'\nn=$(( $(cat runs 2>/dev/null || echo 0) + 1 )); echo $n > runs\n" +
+                                      behaviour + "\n");
+  return "|sh '" + t.File("lpr.sh") + "'";
+}
+
+TEST(PrintJobs, AJobIsPrintedOnlyWhenTheCommandReadItAllAndEndedWellAndElseWholeAgain) {
+  struct Case {
+    const char* what;
+    std::string behaviour;  // empty: the command does not exist
+    int faults;             // before the job was printed; 3: never (the third is given up)
+  };
+  const Case cases[] = {
+      {"missing", "", 3},
+      {"exits 1 after reading everything", "cat > read.$n; exit 1", 3},
+      {"exits early with status 0", "head -c 100 > read.$n", 3},
+      {"succeeds on the second try", "if [ $n = 1 ]; then cat > read.$n; exit 1; fi; cat > read.$n", 1},
+      {"exits early, then reads it all", "if [ $n = 1 ]; then head -c 100 > read.$n; else cat > read.$n; fi", 1},
+  };
+  // A job that fits in the pipe, and one that does not.
+  for (int lines : {30, 2000}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(lines) + " lines");
+      TestDos t;
+      const std::string setting =
+          c.behaviour.empty() ? "|/nonexistent/lp -o raw 2>/dev/null" : CountingCommand(t, c.behaviour);
+      auto command = MakePrinterFromSetting(setting, t.driveC.path());
+      t.dos.printer = command.get();
+      int faults = 0;
+      t.dos.criticalErrorHandler = [&](const CriticalErrorInfo& info) {
+        EXPECT_EQ(info.deviceName, "LPT1");
+        return ++faults < 3 ? CriticalAction::Retry : CriticalAction::Fail;
+      };
+      const std::string report = NumberedReport(lines);
+      const DosResult r = PrintReport(t.dos, report);
+      EXPECT_EQ(faults, c.faults);
+      EXPECT_EQ(r.ok(), c.faults < 3);
+      if (c.faults < 3) {
+        EXPECT_EQ(ReadHostFile(t.File("read.2")), report);  // the new run got the whole job
+        EXPECT_EQ(ReadHostFile(t.File("runs")), "2\n");
+      } else if (!c.behaviour.empty()) {
+        EXPECT_EQ(ReadHostFile(t.File("runs")), "3\n");  // each retry was a run of its own
+      }
+    }
+  }
+}
+
+TEST(PrintJobs, EachJobIsARunOfItsOwnAndARetrySendsOnlyTheJobThatFailed) {
   TestDos t;
-  // Each run of the command takes exactly 1000 bytes, one at a time, and ends.
-  auto command = MakePrinterFromSetting("|dd bs=1 count=1000 status=none >> '" + t.File("printed") + "'",
-                                        t.driveC.path());
+  // The second run reads everything and fails; the others print.
+  auto command = MakePrinterFromSetting(CountingCommand(t, "cat > read.$n; [ $n != 2 ]"), t.driveC.path());
   t.dos.printer = command.get();
   int faults = 0;
-  t.dos.criticalErrorHandler = [&](const CriticalErrorInfo& info) {
+  t.dos.criticalErrorHandler = [&](const CriticalErrorInfo&) {
     ++faults;
-    EXPECT_FALSE(info.diskError);
     return CriticalAction::Retry;
   };
-  const std::string report = NumberedReport(100);  // 4893 bytes: five runs of the command
-  ASSERT_EQ(report.size(), 4893u);
-  EXPECT_TRUE(PrintReport(t.dos, report).ok());
-  command.reset();
-  EXPECT_EQ(ReadHostFile(t.File("printed")), report);
-  EXPECT_EQ(faults, 4);
+  const std::string first = NumberedReport(10), second = NumberedReport(20);
+  EXPECT_TRUE(PrintReport(t.dos, first).ok());
+  EXPECT_TRUE(PrintReport(t.dos, second).ok());
+  EXPECT_EQ(faults, 1);
+  EXPECT_EQ(ReadHostFile(t.File("read.1")), first);
+  EXPECT_EQ(ReadHostFile(t.File("read.2")), second);
+  EXPECT_EQ(ReadHostFile(t.File("read.3")), second);
+  command->Close();
+  EXPECT_EQ(ReadHostFile(t.File("runs")), "3\n");  // nothing was left to send at the end
+}
+
+TEST(PrintJobs, AtTheEndOfTheRunAJobStillOpenGoesOutAsItStands) {
+  TestDos t;
+  auto command = MakePrinterFromSetting(CountingCommand(t, "cat > read.$n"), t.driveC.path());
+  t.dos.printer = command.get();
+  EXPECT_TRUE(PrinterWrite(t.dos, "HALF A REPORT\r\n").ok());
+  command->Close();
+  EXPECT_EQ(ReadHostFile(t.File("read.1")), "HALF A REPORT\r\n");
+  EXPECT_NE(command->WherePrinted().find("fed to the command"), std::string::npos);
+  EXPECT_EQ(command->WherePrinted().find("not printed"), std::string::npos);
+}
+
+TEST(PrintJobs, WherePrintedNamesTheFileOrTheCommandAndHowToViewIt) {
+  TempDir dir;
+  const std::string file = dir.File("LPT1.PRN");
+  const std::string view = "; to view them: lptview --text " + file + " | less";
+  const std::string instead = "; to look at a printout instead, set DOS_LPT1=report.prn and run lptview --text report.prn";
+  struct Case {
+    std::string setting;
+    std::string print;  // the one job printed; empty: nothing printed
+    std::string line;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"", "PAGE\f", "printed reports were appended to " + file + view},
+      {"my report.prn", "PAGE\f",
+       "printed reports were appended to '" + dir.File("my report.prn") + "'; to view them: lptview --text '" +
+           dir.File("my report.prn") + "' | less"},
+      {"|cat > /dev/null", "", ""},
+      {"|cat > /dev/null", "PAGE\f", "printed reports were fed to the command 'cat > /dev/null'" + instead},
+      {"|cat > /dev/null; exit 4", "PAGE\f",
+       "printed reports were fed to the command 'cat > /dev/null; exit 4' (the last report was not printed: the "
+       "command ended with status 4)" + instead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting + " / " + c.print);
+    auto printer = MakePrinterFromSetting(c.setting, dir.path());
+    size_t taken = 0;
+    printer->Write({reinterpret_cast<const uint8_t*>(c.print.data()), c.print.size()}, taken);
+    printer->EndJob();
+    printer->Close();
+    EXPECT_EQ(printer->WherePrinted(), c.line);
+  }
 }
 
 TEST(PrinterFaults, ACommandThatCannotStartPrintsAllOnceItCan) {

@@ -123,5 +123,30 @@ TEST_F(RunProgramTest, SettingsThatCannotBeUsedStopBeforeTheProgramRuns) {
   }
 }
 
+TEST_F(RunProgramTest, AKeyScriptOrClockThatCannotBeUsedIsRefusedSayingWhy) {
+  ::mkdir(dir.File("keys-folder").c_str(), 0755);
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string message;
+  } cases[] = {
+      {"DOS_KEYS", dir.File("keys-folder"), "cannot read the key script: Is a directory"},
+      {"DOS_KEYS", dir.File("no-such-keys.txt"), "cannot read the key script: No such file or directory"},
+      {"DOS_CLOCK", "2100-01-01T00:00:00", "the clock holds the years 1980 to 2099 only"},
+      {"DOS_CLOCK", "1979-12-31T23:59:59", "the clock holds the years 1980 to 2099 only"},
+  };
+  for (const Case& c : cases) {
+    Environment one;
+    one.Set(c.name, c.value);
+    bool ran = false;
+    testing::internal::CaptureStderr();
+    const int status = RunProgram([&](Dos&) { ran = true; });
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << c.value;
+    EXPECT_FALSE(ran) << c.value;
+    EXPECT_EQ(message, std::string(c.name) + "=" + c.value + ": " + c.message + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace tf

@@ -135,6 +135,32 @@ TEST_F(TerminalTest, ASmallTerminalIsAskedToGrow) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
 
+// The request to enlarge says the way out; Ctrl-C there ends the program as a hang-up
+// does (its hooks run, status 0), while any other key is dropped.
+TEST_F(TerminalTest, CtrlCAtTheRequestToEnlargeEndsTheProgramAsAHangUp) {
+  Start({}, 60, 20);
+  ASSERT_TRUE(tmux.WaitForText("at least 80 x 25")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("Ctrl-C ends the program; what was saved is kept"), std::string::npos)
+      << tmux.Capture();
+  ASSERT_TRUE(tmux.SendKeys({"Escape"}));
+  ASSERT_TRUE(tmux.SendText("q"));  // dropped, or the demo would end with status 0 and no hook
+  ASSERT_TRUE(tmux.SendKeys({"C-c"}));
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  EXPECT_EQ(ReadHostFile(work.File("HANGUP.TXT")), "closed\n");
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_FALSE(tmux.AlternateScreenOn());
+}
+
+TEST_F(TerminalTest, CtrlCOnAScreenLargeEnoughIsAKeyAsAlways) {
+  Start();
+  ASSERT_TRUE(tmux.WaitForText("TERMINAL DEMO READY"));
+  ASSERT_TRUE(tmux.SendKeys({"C-c"}));
+  EXPECT_TRUE(tmux.WaitForText("KEY 3 #1")) << tmux.Capture();
+  tmux.SendText("q");
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  EXPECT_FALSE(HostFileExists(work.File("HANGUP.TXT")));
+}
+
 // Script mode: keys from DOS_KEYS, nothing drawn, the last screen in DOS_SCREEN.
 int RunScripted(const TempDir& work, const std::string& keys) {
   WriteHostFile(work.File("keys.txt"), keys);

@@ -62,14 +62,29 @@ TEST(BalanceSheet, AssetsLiabilitiesAndFundBalancesWithNetIncomeCarriedIn) {
   EXPECT_EQ(p.f.t.RowText(3), Line({{9, "Printing Balance Sheet"}}));
 }
 
+// The adjustment's percentage of total assets rounds to nothing and keeps its sign.
 TEST(BalanceSheet, ALedgerOutOfBalancePrintsTheAdjustment) {
-  struct Case { double cash; std::string adjustment; };
-  for (const Case& c : {Case{1050.01, "0.01"}, Case{1049.99, "-0.01"}}) {
+  struct Case { double cash; std::string adjustment, percent; };
+  for (const Case& c : {Case{1050.01, "0.01", "0.00"}, Case{1049.99, "-0.01", "-0.00"}}) {
     Books p(c.cash);
     const std::string printed = p.Print();
-    const std::string tail = Closing("Balancing adjustment", c.adjustment, "0.00") + "\f";
+    const std::string tail = Closing("Balancing adjustment", c.adjustment, c.percent) + "\f";
     EXPECT_TRUE(printed.ends_with(tail)) << printed;
   }
+}
+
+// A title of 28 characters ends in column 36; an amount of 13 characters ending in
+// column 49 would start in column 37 and touch it, so it keeps one space and ends in
+// 50, and its percentage moves with it; the lines that fit stay at their columns.
+TEST(BalanceSheet, AnAmountThatWouldTouchItsTitleKeepsOneSpace) {
+  ReportLedger p;
+  const std::string title = "Allowance for doubtful loans";  // 28 characters
+  ASSERT_EQ(title.size(), 28u);
+  p.Add("100100", title, "C", 1234567.89);
+  const std::string printed = p.Print(PrintBalanceSheet);
+  const std::string moved = Line({{1, "100100  " + title + " -1,234,567.89"}, Ending(78, "100.00"), {79, "%"}});
+  EXPECT_NE(printed.find(Title("ASSETS") + moved + CRLF), std::string::npos) << printed;
+  EXPECT_NE(printed.find(Closing("TOTAL ASSETS", "-1,234,567.89", "100.00")), std::string::npos) << printed;
 }
 
 TEST(BalanceSheet, WithoutAssetsEveryPercentIsALonePercentSign) {

@@ -3,11 +3,13 @@
 // dialogue with the history file it makes.
 #include <gtest/gtest.h>
 
+#include "console/console.h"
 #include "jrnlinfo/jrnlinfo.h"
 #include "ledger/closes.h"
 #include "store/store_check.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/reports/wait_keys_only.h"
+#include "tests/support/watching_keyboard.h"
 
 namespace tf {
 namespace {
@@ -203,6 +205,69 @@ TEST(JournalClearing, AnythingButTwoYesAnswersOrAHangUpInTheDialogueKeepsTheJour
   EXPECT_TRUE(HostFileExists(p.b + "/TR00123.TFD"));
   EXPECT_EQ(p.Control().journalEntriesUsed, 0);
   EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "B:LEDGER.TFD", "B:INDEX.TFD").empty());
+}
+
+// A printer command that reads every job and fails to print it the first `failures`
+// times; each attempt is a whole job again.
+class FailingJobsPrinter : public Printer {
+ public:
+  FailingJobsPrinter(MemoryPrinter& inner, int failures) : inner_(inner), failures_(failures) {}
+  DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override { return inner_.Write(bytes, taken); }
+  DosResult EndJob() override {
+    ++attempts;
+    if (failures_ > 0) {
+      --failures_;
+      return DosResult{CriticalWriteFault + 19, CriticalWriteFault};
+    }
+    printed = true;
+    return inner_.EndJob();
+  }
+  int attempts = 0;
+  bool printed = false;
+
+ private:
+  MemoryPrinter& inner_;
+  int failures_;
+};
+
+TEST(JournalClearing, TheQuestionComesOnlyOnceThePrinterHasPrintedTheWholeJournal) {
+  DriveBLedger p;
+  InstallCriticalErrorHandler(p.f.ledger.con);
+  FailingJobsPrinter printer(p.f.t.printer, 1);
+  p.f.t.dos.printer = &printer;
+  WatchingKeyboard keys(p.f.t.dos, p.waitKeysOnly);
+  p.f.t.dos.keyboard = &keys;
+  bool printedWhenAsked = false;
+  keys.Before(1, [&] { printedWhenAsked = printer.printed; });
+  const std::string printed = p.PrintJournal("{ENTER}yy ");  // Enter at the printer's window
+  EXPECT_EQ(p.status, -1);
+  ASSERT_GE(keys.seen.size(), 2u);
+  EXPECT_EQ(RowBytes(keys.seen[0], 9).substr(16, 41), "There is a problem with the printer, LPT1");
+  EXPECT_EQ(RowBytes(keys.seen[1], 12).substr(8, 43), "Did you receive a complete, legible report?");
+  EXPECT_TRUE(printedWhenAsked);
+  EXPECT_EQ(printer.attempts, 2);
+  EXPECT_TRUE(printed.ends_with("\f\x12"));  // the compress-off code was in the job asked about
+  EXPECT_EQ(p.f.t.printer.jobEnds, (std::vector<size_t>{printed.size()}));
+  EXPECT_TRUE(HostFileExists(p.b + "/TR00123.TFD"));
+}
+
+TEST(JournalClearing, AJournalThePrinterFailedIsNeverOfferedForClearing) {
+  for (bool handler : {true, false}) {
+    SCOPED_TRACE(handler ? "Esc at the printer's window" : "no window to retry from");
+    DriveBLedger p;
+    if (handler) InstallCriticalErrorHandler(p.f.ledger.con);
+    FailingJobsPrinter printer(p.f.t.printer, 1);
+    p.f.t.dos.printer = &printer;
+    const std::string journal = ReadHostFile(p.b + "/TRANJRNL.TFD"), control = ReadHostFile(p.b + "/SCR.TFD");
+    p.PrintJournal(handler ? "{ESC}yy " : "yy ");
+    EXPECT_EQ(p.status, handler ? 0 : -1);
+    EXPECT_FALSE(printer.printed);
+    EXPECT_EQ(p.Row(12).find("Did you receive"), std::string::npos);  // never asked
+    EXPECT_EQ(ReadHostFile(p.b + "/TRANJRNL.TFD"), journal);
+    EXPECT_EQ(ReadHostFile(p.b + "/SCR.TFD"), control);
+    EXPECT_FALSE(HostFileExists(p.b + "/TR00123.TFD"));
+    EXPECT_FALSE(p.f.ledger.files.accountFilesOpen);
+  }
 }
 
 TEST(JournalClearing, AFileErrorEndsTheProgramWithTheErrorNamed) {

@@ -15,9 +15,44 @@ TEST(ReportPieces, TextsAndAmountsArePlacedByColumn) {
   EXPECT_EQ(PlaceAt("abcdef", 5, "X"), "abcdefX");  // already past the column
   EXPECT_EQ(EndAt("", 10, "5.00"), "      5.00");
   EXPECT_EQ(EndAt("123456789", 10, "5.00"), "1234567895.00");  // no space when the text reaches
-  EXPECT_EQ(AmountEndingAt("x", 55, Real6(1234567.891)), "x" + std::string(55 - 1 - 12, ' ') + "1,234,567.89");
-  EXPECT_EQ(AmountEndingAt("", 12, Real6(-5.0)), "       -5.00");
-  EXPECT_EQ(AmountEndingAt("", 4, Real6(0.0)), "0.00");
+  EXPECT_EQ(AmountEndingAt({"x"}, 55, Real6(1234567.891)).text, "x" + std::string(55 - 1 - 12, ' ') + "1,234,567.89");
+  EXPECT_EQ(AmountEndingAt({}, 12, Real6(-5.0)).text, "       -5.00");
+  EXPECT_EQ(AmountEndingAt({}, 4, Real6(0.0)).text, "0.00");
+}
+
+// A figure that would touch the text before it keeps one space from it, and what
+// follows moves right as far; figures that fit stand at their columns.
+TEST(ReportPieces, AFigureKeepsOneSpaceFromTheTextBeforeIt) {
+  struct Case {
+    std::string before;
+    int column;
+    std::string figure;
+    std::string text;
+    int shift;
+  };
+  const Case cases[] = {
+      {"", 10, "5.00", "      5.00", 0},
+      {"12345", 10, "5.00", "12345 5.00", 0},        // a space is left: it fits
+      {"123456", 10, "5.00", "123456 5.00", 1},      // it would touch
+      {"123456789", 10, "5.00", "123456789 5.00", 4},  // it would overlap
+      {"12345678 ", 10, "5.00", "12345678 5.00", 3},   // a blank already ends the text
+      {"", 3, "1,234.00", "1,234.00", 5},            // wider than its column, at the start
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.before + "|" + k.figure);
+    const FigureLine line = FigureEndingAt({k.before}, k.column, k.figure);
+    EXPECT_EQ(line.text, k.text);
+    EXPECT_EQ(line.shift, k.shift);
+  }
+  // Once a figure moved, the rest of the line keeps its distances.
+  FigureLine line = AmountEndingAt({"TOTAL"}, 16, Real6(-22390.27));  // columns 7-16
+  line = AmountEndingAt(std::move(line), 28, Real6(2455551.00));      // would start in column 17
+  line = PercentEndingAt(std::move(line), 35, "-101%");               // ends in 36, not 35
+  EXPECT_EQ(line.text, "TOTAL -22,390.27 2,455,551.00   -101%");
+  EXPECT_EQ(line.shift, 1);
+  EXPECT_EQ(PercentEndingAt({"x"}, 5, "%").text, "x    %");  // a "%" alone after the column
+  EXPECT_EQ(PercentEndingAt({"x"}, 5, "***").text, "x ***");
+  EXPECT_EQ(PercentEndingAt({"abcd"}, 5, "12%").text, "abcd 12%");
 }
 
 TEST(ReportPieces, RunStampShowsDateAndTimeInAtMostFourteenCharacters) {

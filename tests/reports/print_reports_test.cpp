@@ -85,6 +85,8 @@ TEST(ReportSelection, TwoReportsRunInOrderEachOnItsOwnPages) {
   EXPECT_NE(printed.substr(at).find("BUDGET LISTING"), std::string::npos);
   EXPECT_TRUE(printed.ends_with("\f"));
   EXPECT_TRUE(s.FilesAreClosed());
+  // Each report is a print job of its own, its compress-off code included.
+  EXPECT_EQ(s.f.t.printer.jobEnds, (std::vector<size_t>{at + 2, printed.size()}));
 }
 
 TEST(ReportSelection, IncomeStatementsComeBeforeTheBalanceSheet) {

@@ -93,19 +93,24 @@ void ExpectJournal(const std::vector<JournalRecord>& got, const std::vector<Jour
   }
 }
 
+// The example's closing lines: the revenue transaction 43, the expense transaction 44.
+std::vector<JournalRecord> ExampleClosingLines() {
+  return {
+      Closing(43, "510105", "", 1000),
+      Closing(43, "520307", "", 50),
+      Closing(43, "", "300105", 1000),
+      Closing(43, "", "400000", 50),
+      Closing(43, "", "", 0, "YEAR-END CLOSING -- REVENUES"),
+      Closing(44, "300105", "", 400),
+      Closing(44, "", "610105", 400),
+      Closing(44, "", "", 0, "YEAR-END CLOSING -- EXPENSES"),
+  };
+}
+
 TEST(YearEndClose, ClosesRevenuesAndExpensesIntoTheirFundBalancesLineForLine) {
   ExampleLedger p;
   EXPECT_EQ(p.Run(WholeClose), -1);
-  ExpectJournal(p.f.ReadJournal(), {
-                                       Closing(43, "510105", "", 1000),
-                                       Closing(43, "520307", "", 50),
-                                       Closing(43, "", "300105", 1000),
-                                       Closing(43, "", "400000", 50),
-                                       Closing(43, "", "", 0, "YEAR-END CLOSING -- REVENUES"),
-                                       Closing(44, "300105", "", 400),
-                                       Closing(44, "", "610105", 400),
-                                       Closing(44, "", "", 0, "YEAR-END CLOSING -- EXPENSES"),
-                                   });
+  ExpectJournal(p.f.ReadJournal(), ExampleClosingLines());
   EXPECT_EQ(p.Ytd("300105"), 600.0);
   EXPECT_EQ(p.Ytd("400000"), 50.0);
   EXPECT_EQ(p.Ytd("510105"), 0.0);
@@ -146,6 +151,18 @@ TEST(YearEndClose, ClosesRevenuesAndExpensesIntoTheirFundBalancesLineForLine) {
             std::string::npos);
   // Before the close the trial balance carried the year-end date.
   EXPECT_LT(printed.find("Eff. date: 12/31/1989"), journal);
+
+  // Each report is a print job of its own: the trial balance, the income statements,
+  // the balance sheet, then the journal and the post-closing trial balance.
+  const std::vector<size_t>& ends = p.f.t.printer.jobEnds;
+  ASSERT_EQ(ends.size(), 5u);
+  EXPECT_EQ(ends.back(), printed.size());
+  const char* titles[] = {"TRIAL BALANCE", "INCOME STATEMENT", "BALANCE SHEET", "TRANSACTION JOURNAL", "TRIAL BALANCE"};
+  for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) {
+    const std::string job = printed.substr(start, ends[i] - start);
+    EXPECT_NE(job.find(titles[i]), std::string::npos) << i;
+    EXPECT_TRUE(job.ends_with("\f") || job.ends_with("\f\x12")) << i;  // the report's last page ended
+  }
 }
 
 // A revenue marked D and an expense marked C are each closed on their own side, and
@@ -322,34 +339,89 @@ TEST(YearEndClose, AHangUpAfterTheClosingFindsTheBooksWhollyClosed) {
   p.ExpectClosedBooksSound();
 }
 
-// One journal record free and eight closing lines to write: the journal-full dialogue
-// comes before the first of them is written.
+// One journal record free and eight closing lines to write: the first closing line
+// takes the free record, the second finds the journal full.
 struct FullJournalLedger : ExampleLedger {
-  FullJournalLedger() {
+  explicit FullJournalLedger(int16_t used = 9) {
     std::vector<JournalRecord> old;
-    for (int16_t n = 1; n <= 9; ++n) old.push_back(Closing(n, "610105", "100000", 1, "old"));
+    for (int16_t n = 1; n <= used; ++n) old.push_back(Closing(n, "610105", "100000", 1, "old"));
     f.WriteJournal(old);
-    ChangeControl([](ControlRecord& c) {
+    ChangeControl([used](ControlRecord& c) {
       c.journalCapacity = 10;
-      c.journalEntriesUsed = 9;
+      c.journalEntriesUsed = used;
     });
   }
 };
 
-TEST(YearEndClose, AFullJournalIsPrintedAndClearedBeforeTheClosingLines) {
+std::string RecordBytes(const JournalRecord& j) {
+  const JournalBytes bytes = EncodeJournalRecord(j);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(YearEndClose, TheFirstClosingLineTakesTheLastFreeEntryAndTheSecondAsksForTheClearing) {
   FullJournalLedger p;
   const std::string oldJournal = p.f.t.FileBytes("TRANJRNL.TFD");
   // "N" to printing first; at the journal-full message the space bar, the printout and
   // its clearing; after the close the clearing is declined.
   EXPECT_EQ(p.Run("n" + Dates + "  yy n "), -1);
-  EXPECT_EQ(p.f.t.FileBytes("TR00042.TFD"), oldJournal);
-  const std::vector<JournalRecord> j = p.f.ReadJournal();
-  ASSERT_EQ(j.size(), 8u);
-  EXPECT_EQ(j.front().debitAccount, "510105");
-  EXPECT_EQ(j.back().memo, "YEAR-END CLOSING -- EXPENSES");
-  EXPECT_EQ(p.f.ReadControl().journalEntriesUsed, 8);
+  // The history file: the nine old records and the first closing line.
+  const std::vector<JournalRecord> lines = ExampleClosingLines();
+  EXPECT_EQ(p.f.t.FileBytes("TR00042.TFD"), oldJournal + RecordBytes(lines.front()));
+  ExpectJournal(p.f.ReadJournal(), {lines.begin() + 1, lines.end()});
+  EXPECT_EQ(p.f.ReadControl().journalEntriesUsed, 7);
   EXPECT_EQ(p.f.ReadControl().lastTransactionNumber, 44);
   p.ExpectClosedBooksSound();
+  // The journal printed at the dialogue holds the line and carries the year-end date.
+  const std::string& printed = p.f.t.printer.data;
+  const size_t journal = printed.find("TRANSACTION JOURNAL");
+  ASSERT_NE(journal, std::string::npos);
+  EXPECT_NE(printed.find("Eff. date: 12/31/1989", journal), std::string::npos);
+  EXPECT_NE(printed.find(Line({{1, "12/31/1989  510105  Grants"}, Ending(81, "1,000.00")}), journal),
+            std::string::npos);
+
+  FullJournalLedger q(10);  // full before the close: the dialogue comes before the first line
+  const std::string fullJournal = q.f.t.FileBytes("TRANJRNL.TFD");
+  EXPECT_EQ(q.Run("n" + Dates + "  yy n "), -1);
+  EXPECT_EQ(q.f.t.FileBytes("TR00042.TFD"), fullJournal);
+  const std::vector<JournalRecord> j = q.f.ReadJournal();
+  ASSERT_EQ(j.size(), 8u);
+  EXPECT_EQ(j.front().debitAccount, "510105");
+  EXPECT_EQ(q.f.ReadControl().journalEntriesUsed, 8);
+  q.ExpectClosedBooksSound();
+}
+
+// The journal of the programs' own size with one entry left, and six closing lines.
+TEST(YearEndClose, AFullSizeJournalWithOneEntryLeftHoldsTheFirstOfSixClosingLines) {
+  for (const int16_t used : {int16_t(31999), int16_t(32000)}) {
+    SCOPED_TRACE(used);
+    YearEndLedger p;
+    p.Add("100000", "Cash in bank", "D", 600);
+    p.Add("300105", "Fund balance 1-05", "C", 0);
+    p.Add("510105", "Grants", "C", 1000);
+    p.Add("610105", "Rent", "D", 400);
+    p.f.WriteJournal(std::vector<JournalRecord>(size_t(used), Closing(7, "610105", "100000", 1, "old")));
+    p.ChangeControl([used](ControlRecord& c) {
+      c.journalCapacity = 32000;
+      c.journalEntriesUsed = used;
+    });
+    const std::string oldJournal = p.f.t.FileBytes("TRANJRNL.TFD");
+    EXPECT_EQ(p.Run("n" + Dates + "  yy n "), -1);
+    const std::vector<JournalRecord> lines = {
+        Closing(43, "510105", "", 1000), Closing(43, "", "300105", 1000),
+        Closing(43, "", "", 0, "YEAR-END CLOSING -- REVENUES"), Closing(44, "300105", "", 400),
+        Closing(44, "", "610105", 400), Closing(44, "", "", 0, "YEAR-END CLOSING -- EXPENSES")};
+    const size_t inHistory = used == 31999 ? 1 : 0;
+    std::string history = oldJournal;
+    for (size_t i = 0; i < inHistory; ++i) history += RecordBytes(lines[i]);
+    const std::string historyFile = p.f.t.FileBytes("TR00042.TFD");
+    EXPECT_EQ(historyFile.size(), 32000 * JournalRecordSize);
+    EXPECT_TRUE(historyFile == history);
+    ExpectJournal(p.f.ReadJournal(), {lines.begin() + ptrdiff_t(inHistory), lines.end()});
+    const ControlRecord c = p.f.ReadControl();
+    EXPECT_EQ(c.journalEntriesUsed, int16_t(6 - inHistory));
+    EXPECT_EQ(c.lastTransactionNumber, 44);
+    p.ExpectClosedBooksSound();
+  }
 }
 
 TEST(YearEndClose, MoreClosingLinesThanTheJournalHoldsAreWrittenAroundAClearing) {
@@ -361,7 +433,8 @@ TEST(YearEndClose, MoreClosingLinesThanTheJournalHoldsAreWrittenAroundAClearing)
   // The last chance; five lines fill the journal; its printout cleared; the closing
   // printout's clearing declined.
   EXPECT_EQ(p.Run(ToLastChance + "  yy n "), -1);
-  const std::string history = p.f.t.FileBytes("TR00042.TFD");
+  // The revenue transaction ended in the fifth line, so its number names the file.
+  const std::string history = p.f.t.FileBytes("TR00043.TFD");
   ASSERT_EQ(history.size(), 5 * JournalRecordSize);
   const auto* last = reinterpret_cast<const uint8_t*>(history.data()) + 4 * JournalRecordSize;
   EXPECT_EQ(DecodeJournalRecord({last, JournalRecordSize}).memo, "YEAR-END CLOSING -- REVENUES");
@@ -428,7 +501,7 @@ TEST(YearEndClose, TheJournalFullDialogueCanBeLeftAndTheCloseIsUndone) {
 }
 
 // Eight closing lines and a journal of three: two clearings halfway through the close,
-// the second replacing the history file the first made.
+// the first inside the revenue transaction, the second after it.
 struct ThreeRecordJournal : ExampleLedger {
   ThreeRecordJournal() {
     f.WriteJournal({});  // there, so that opening it is no change
@@ -473,6 +546,7 @@ TEST(YearEndClose, AHangUpAtAnyKeyWaitOrACrashAtAnyWriteLeavesTheBooksAsBeforeOr
   const auto after = whole.Folder();
   ASSERT_EQ(whole.f.ReadJournal().size(), 2u);  // 3 + 3 cleared, 2 left
   ASSERT_EQ(after.at("TR00042.TFD").size(), 3 * JournalRecordSize);
+  ASSERT_EQ(after.at("TR00043.TFD").size(), 3 * JournalRecordSize);
   whole.ExpectClosedBooksSound();
 
   for (size_t k = 0; k < keys.size(); ++k) {
@@ -605,6 +679,28 @@ TEST(YearEndClose, ADamagedLedgerStopsTheCloseBeforeAnythingIsWritten) {
     EXPECT_EQ(p.f.t.RowText(24), Line({{9, k.message}}));
     EXPECT_TRUE(p.Snapshot() == before);
   }
+}
+
+// A total of four million and three thousand cents, into the clearing account: six-
+// byte reals added one by one lose a cent of it; the close takes it to the cent.
+TEST(YearEndClose, TheClearingAccountTakesTheRevenuesToTheCent) {
+  YearEndLedger p;
+  p.Add("100000", "Cash in bank", "D", 4000030.00);
+  p.Add("500000", "Grant", "C", 4000000.00);
+  char number[16];
+  for (int i = 1, added = 0; added < 3000; ++i) {
+    std::snprintf(number, sizeof number, "5%05d", i);
+    if (number[4] > '1') continue;  // no funding source above 19
+    p.Add(number, "Donation", "C", 0.01);
+    ++added;
+  }
+  EXPECT_EQ(p.Run(WholeClose), -1);
+  const std::vector<JournalRecord> j = p.f.ReadJournal();
+  ASSERT_EQ(j.size(), 3001u + 2);
+  EXPECT_EQ(j[3001].creditAccount, "400000");
+  EXPECT_EQ(FormatThousands(j[3001].amount, 15, 2), "4,000,030.00");
+  EXPECT_EQ(FormatThousands(p.f.ReadAccount("400000").yearToDateBalance, 15, 2), "4,000,030.00");
+  p.ExpectClosedBooksSound();
 }
 
 TEST(YearEndClose, OnlyTheFundBalanceAccountOfAProgramAndFundTakesItsTotal) {

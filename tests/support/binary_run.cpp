@@ -24,7 +24,13 @@ BinaryOutcome RunBinary(const BinaryRun& run) {
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    if (run.outputTo.empty()) {
+      dup2(out[1], STDOUT_FILENO);
+    } else {
+      const int file = open(run.outputTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (file < 0) _exit(121);
+      dup2(file, STDOUT_FILENO);
+    }
     dup2(err[1], STDERR_FILENO);
     if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(120);
     unsetenv("DOS_DRIVE_C");

@@ -18,6 +18,8 @@ struct BinaryRun {
   // ends with this text.
   std::string signalAfter;
   int signal = SIGINT;
+  // When set, standard output is this file (such as /dev/full) instead of a pipe.
+  std::string outputTo;
 };
 
 struct BinaryOutcome {

@@ -67,6 +67,11 @@ void WriteHostFile(const std::string& path, std::string_view bytes) {
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
+void WriteHostExecutable(const std::string& path, std::string_view text) {
+  WriteHostFile(path, text);
+  if (::chmod(path.c_str(), 0755) != 0) ADD_FAILURE() << "cannot make " << path << " executable";
+}
+
 TestDos::TestDos(bool monochrome)
     : display(monochrome), clock(DosDateTime{1995, 6, 15, 4, 10, 0, 0, 0}) {
   DriveMap drives;
@@ -94,9 +99,10 @@ void TestDos::Restart() {
 
 void TestDos::Keys(std::string_view script) {
   std::string error;
-  std::vector<uint8_t> keys = ParseKeyScript(script, &error);
+  std::vector<size_t> holds;
+  std::vector<uint8_t> keys = ParseKeyScript(script, &error, &holds);
   if (!error.empty()) ADD_FAILURE() << "key script: " << error;
-  keyboard.Append(keys);
+  keyboard.Append(keys, holds);
 }
 
 std::string TestDos::MapDrive(char letter) {

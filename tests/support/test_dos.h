@@ -28,6 +28,7 @@ class TempDir {
 std::string ReadHostFile(const std::string& path);
 bool HostFileExists(const std::string& path);
 void WriteHostFile(const std::string& path, std::string_view bytes);
+void WriteHostExecutable(const std::string& path, std::string_view text);  // a script to run
 
 struct TestDos {
   explicit TestDos(bool monochrome = false);

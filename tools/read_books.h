@@ -1,0 +1,28 @@
+// A ledger opened for reading only, for the tools that export or print its books: every
+// file is opened read-only, so that nothing the tool does can change the ledger (the
+// store writes neither pages nor headers of a read-only file, even when it closes it).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ledger/ledger.h"
+
+namespace tf {
+
+// SCR.TFD, LEDGER.TFD and INDEX.TFD of the ledger's drive, and TRANJRNL.TFD when there
+// is one, under the ledger's shared lock. Returns an empty text, else for the user what
+// is missing, in use or cannot be opened; `undone` tells that a change a crash
+// interrupted was undone first.
+std::string OpenBooksForReading(Ledger& l, bool& undone);
+void CloseBooksAfterReading(Ledger& l);
+
+// The ControlRecord of the open SCR.TFD: an empty text, else what is damaged.
+std::string ReadCheckedControl(Ledger& l, ControlRecord& control);
+// An empty text when the open journal holds the `count` lines SCR.TFD counts.
+std::string CheckJournalLength(Ledger& l, int count);
+
+// A fatal store error on one of the account files, in words for the user (for
+// Store::fatalErrorReport).
+std::string StoreFailureText(int code, const RecordFile* file, int32_t recordNumber);
+
+}  // namespace tf
