@@ -65,7 +65,8 @@ std::string OpenBookFiles(BookFiles& b, bool& undone) {
   Dos& dos = l.con.dos;
   switch (OpenLedgerForReading(l, undone)) {
     case DataAccess::InUse:
-      return "the data files are in use by another program or station; export them when it has ended";
+    case DataAccess::Busy:
+      return DataFilesBusyText();
     case DataAccess::CannotUndo:
       return "the data files were left half changed, and the change cannot be undone on this drive";
     case DataAccess::Missing:
