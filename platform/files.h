@@ -3,6 +3,7 @@
 // have raised a critical error the backend says so, and the Dos wrapper (dos.h)
 // consults the installed critical-error handler.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -142,6 +143,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // with the result; a result with critical >= 0 keeps failing until `times` runs out.
   void FailNth(Op op, std::string fileName, int n, DosResult result, int times = 1);
   void SetDiskFree(std::optional<uint64_t> bytes) { diskFree_ = bytes; }
+  // A slow disk (a share far away): every read and write waits this long first.
+  void SetTransferDelay(std::chrono::microseconds delay) { transferDelay_ = delay; }
   // A crash at the k-th change (write, truncate, create, rename or delete on any file,
   // counted from now): a write keeps only its first `tornBytes` bytes (none when
   // negative), then the disk takes no further change and, with kill set, the process
@@ -184,6 +187,7 @@ class FaultInjectingFileSystem : public FileSystem {
   FileSystem& inner_;
   std::vector<Fault> faults_;
   std::optional<uint64_t> diskFree_;
+  std::chrono::microseconds transferDelay_{0};
   std::map<std::string, Counts> counts_;
   Counts total_;
 };
