@@ -1,6 +1,5 @@
 #include "platform/data_lock.h"
 
-#include <algorithm>
 #include <thread>
 
 #include "platform/rollback.h"
@@ -11,18 +10,19 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Between two looks at a lock: short at first, since most changes are over in a few
-// milliseconds, and never long, so that a reader starts soon after a change ends.
+// Between two looks at a lock: short for the first milliseconds, since most changes are
+// over by then and a writer's next change waits for a reader that waited (Queue) to
+// look again; longer after that, for the changes that take seconds.
 class Pause {
  public:
   void Wait() {
-    std::this_thread::sleep_for(length_);
-    length_ = std::min(length_ * 2, Longest);
+    std::this_thread::sleep_for(++looks_ < ShortLooks ? Short : Long);
   }
 
  private:
-  static constexpr std::chrono::microseconds Longest{1000};
-  std::chrono::microseconds length_{20};
+  static constexpr int ShortLooks = 200;
+  static constexpr std::chrono::microseconds Short{10}, Long{1000};
+  int looks_ = 0;
 };
 
 // An empty one is what a writer keeps between its changes, or what a killed one left
@@ -88,11 +88,18 @@ DosResult HeldLock::EnterRead(Deadline deadline) {
     if (r.ok()) {
       r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
       Unlock(DataLockBytes::Gate);
-      if (r.ok()) break;
+    } else if (r.code == DosLockViolation) {
+      // A writer at the gate: a reader that waited through its last change reads before
+      // its next one; any other waits.
+      r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
+      if (r.ok() && !queued) {
+        Unlock(DataLockBytes::Change);  // the writer waits for the reads under way: not for this one
+        r = DosResult{DosLockViolation, -1};
+      } else if (r.code == DosLockViolation && !queued) {
+        queued = LockByte(DataLockBytes::Queue, FileLock::Shared, LockWait::No).ok();  // the next turn
+      }
     }
     if (r.code != DosLockViolation || SteadyClock::now() >= deadline) break;
-    // Waiting: the writer lets this read go before its next change.
-    if (!queued) queued = LockByte(DataLockBytes::Queue, FileLock::Shared, LockWait::No).ok();
   }
   if (queued) Unlock(DataLockBytes::Queue);
   reading_ = r.ok();
@@ -105,15 +112,15 @@ void HeldLock::LeaveRead() {
 }
 
 DosResult HeldLock::LockChange() {
-  // Readers that waited for the last change read first.
-  DosResult r = LockByte(DataLockBytes::Queue, FileLock::Exclusive, LockWait::Yes);
-  if (r.ok()) Unlock(DataLockBytes::Queue);
-  // No read starts from here; then the reads under way end.
-  if (r.ok()) r = LockByte(DataLockBytes::Gate, FileLock::Exclusive, LockWait::Yes);
+  // No read starts from here but those of readers that waited through the last change;
+  // once they are in, the reads under way end.
+  DosResult r = LockByte(DataLockBytes::Gate, FileLock::Exclusive, LockWait::Yes);
+  if (r.ok()) r = LockByte(DataLockBytes::Queue, FileLock::Exclusive, LockWait::Yes);
   if (r.ok()) {
+    Unlock(DataLockBytes::Queue);
     r = LockByte(DataLockBytes::Change, FileLock::Exclusive, LockWait::Yes);
-    if (!r.ok()) Unlock(DataLockBytes::Gate);
   }
+  if (!r.ok()) Unlock(DataLockBytes::Gate);
   changeLocked_ = r.ok();
   return r;
 }

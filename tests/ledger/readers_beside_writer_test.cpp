@@ -98,10 +98,7 @@ int JournalRecords(const std::string& report) {
 
 class ReadersBesideWriter : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (BinaryPath("tfd").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
-    PostingLedger(f);
-  }
+  void SetUp() override { PostingLedger(f); }
   BinaryOutcome Run(const std::string& program, std::vector<std::string> args) {
     return RunBinary({BinaryPath(program), std::move(args), {}, f.t.driveC.path()});
   }
@@ -109,6 +106,7 @@ class ReadersBesideWriter : public ::testing::Test {
 };
 
 TEST_F(ReadersBesideWriter, ExportAndJrnlinfoReadWholeBooksWithoutAPauseWhileTfdPosts500Transactions) {
+  if (BinaryPath("tfd").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
   constexpr int Count = 500;
   const BinaryOutcome first = Run("tfdexport", {"--journal", "."});
   ASSERT_EQ(first.status, 0) << first.errors;
