@@ -10,19 +10,22 @@
 //
 //   Writer    exclusive for the whole run of the one program that changes the files;
 //             held a moment by a reader that undoes what a killed writer left.
-//   Gate      exclusive while a change is under way; a reader takes it shared for a
-//             moment to start its read, so that no read starts once a change waits.
+//   Gate      exclusive from the moment a writer wants to change the files until its
+//             change ends; a reader takes it shared for a moment to start its read.
 //   Change    exclusive while a change is under way; shared for the whole of a read.
-//   Queue     shared by readers waiting for a change to end; a writer lets them read
-//             before its next change, so that a writer never starves them either.
+//   Queue     shared by readers that found a change under way: they start their read
+//             past a closed gate, and the writer's next change waits until they have,
+//             so that a writer never starves them either.
 //   PlayBack  exclusive while a reader holds Writer to undo a killed writer's change;
 //             a writer that starts then waits for it instead of being refused.
 //
-// A writer's change: wait until Queue is free, then Gate and Change exclusive (waiting
+// A writer's change: Gate exclusive, wait until Queue is free, Change exclusive (waiting
 // for the reads under way, at most one read each), the change, then Change and Gate
-// given back. A read: Gate shared, Change shared, Gate given back (retried while a
-// change is under way, with Queue shared meanwhile, for a bounded time), the read, then
-// Change given back. So a read sees the files as the last whole change left them.
+// given back. A read: Gate shared, Change shared, Gate given back, the read, Change
+// given back; while Gate is closed, a reader that holds Queue takes Change shared once
+// it is free and gives Queue back, another takes Queue when Change is held (a change
+// under way), and each looks again for a bounded time. So a read sees the files as the
+// last whole change left them, and a change waits for one read at most.
 #pragma once
 #include <chrono>
 #include <cstdint>

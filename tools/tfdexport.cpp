@@ -25,8 +25,10 @@ const tf::ProgramHelp Help{
     "  DIR                the folder of the data files (default: the working folder)\n"
     "\n"
     "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR; none is written.\n"
+    "Beside tfd or tfdstart, the books as their last completed change left them.\n"
     "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
-    "missing or damaged, a transaction does not balance, or a wrong command line.\n"};
+    "missing or damaged, a change by another program did not end within 60 seconds,\n"
+    "a transaction does not balance, or a wrong command line.\n"};
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"
