@@ -117,9 +117,9 @@ TEST_F(ReadersBesideWriter, ExportAndJrnlinfoReadWholeBooksWithoutAPauseWhileTfd
   const pid_t tfd = StartBinary({BinaryPath("tfd"), {}, {{"DOS_KEYS", "keys.txt"}, {"DOS_SCREEN", "screen.txt"},
                                                          {"DOS_CLOCK", "1989-07-20T09:30:00"}},
                                  f.t.driveC.path()});
-  int seen = 0, reads = 0, readsBeside = 0;
+  int seen = 0, reads = 0, readsBeside = 0, status = -1;
   for (bool last = false; !last; ++reads) {
-    last = ::waitpid(tfd, nullptr, WNOHANG) != 0;  // (the status is taken below)
+    last = ::waitpid(tfd, &status, WNOHANG) == tfd;  // one more read once TFD has ended
     const BinaryOutcome exported = Run("tfdexport", {"--journal", "."});
     ASSERT_EQ(exported.status, 0) << "read " << reads << ": " << exported.errors;
     EXPECT_EQ(exported.errors, "");
@@ -138,7 +138,7 @@ TEST_F(ReadersBesideWriter, ExportAndJrnlinfoReadWholeBooksWithoutAPauseWhileTfd
     seen = records;
     readsBeside += !last && seen > 0 && seen < Count;
   }
-  // (The loop's last look found TFD gone; its status is the one waitpid kept.)
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(seen, Count);
   EXPECT_GE(readsBeside, 3) << "the readers did not run beside the postings";
   EXPECT_TRUE(f.BooksProblems().empty());
@@ -147,12 +147,6 @@ TEST_F(ReadersBesideWriter, ExportAndJrnlinfoReadWholeBooksWithoutAPauseWhileTfd
   ExpectBooksAfter(books, Count, "at the end");
   EXPECT_NE(ReadHostFile(f.File("screen.txt")).find("Thank you for using the Tallyfold program."), std::string::npos);
 }
-
-// Another machine on the same folder, reading in a thread of its own.
-struct ReaderStation {
-  explicit ReaderStation(const LedgerFixture& f) { t.posix->SetDriveRoot('C', f.t.driveC.path()); }
-  TestDos t;
-};
 
 // The changes that a run of `keys` makes (the start-up's included).
 uint64_t ChangesOf(const std::string& keys) {
@@ -182,7 +176,7 @@ TEST_F(ReadersBesideWriter, AWriterKilledInTheMiddleOfAPostingIsNeverSeenHalfWay
   bool readerUndid = false;
   int reads = 0;
   std::thread reader([&] {
-    ReaderStation station(f);
+    LedgerStation station(f);
     station.t.files->SetTransferDelay(std::chrono::milliseconds(1));  // a read lasts as long as a posting
     for (int seen = 0, afterDeath = 0; afterDeath < 3; ++reads) {
       const bool gone = writerGone;

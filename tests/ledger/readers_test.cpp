@@ -23,12 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Another program on the fixture's data files: a machine of its own whose drive C is
-// the fixture's folder, so that threads share no file layer.
-struct Station {
-  explicit Station(const LedgerFixture& f) { t.posix->SetDriveRoot('C', f.t.driveC.path()); }
-  TestDos t;
-};
+using Station = LedgerStation;
 
 constexpr const char* Scr = "C:SCR.TFD";
 
