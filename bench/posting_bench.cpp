@@ -73,7 +73,9 @@ class RecordingFileSystem : public FileSystem {
     steps.push_back({Kind::SyncFolder, folder});
     return inner_.SyncFolder(name);
   }
-  DosResult Lock(FileHandle& h, FileLock kind) override { return inner_.Lock(h, kind); }
+  DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override {
+    return inner_.Lock(h, kind, range, wait);
+  }
 
  private:
   FileSystem& inner_;

@@ -7,9 +7,9 @@ namespace tf {
 
 namespace {
 
-// A ledger's live journal is read under the ledger's shared lock, taken on the SCR.TFD
-// beside it, so that it is never read while TFD or TFDSTART changes it. History files
-// are only ever written by TFD while it holds the ledger alone, and stay free to read.
+// A ledger's live journal is read as a reader of the ledger whose SCR.TFD is beside it,
+// so that it is read as the last whole change left it, never in the middle of one.
+// History files are written once, inside the journal's clearing, and stay free to read.
 bool HoldLedgerOfJournal(LineConsole& console, Dos& dos, const std::string& name, HeldLock& lock) {
   const size_t cut = name.find_last_of("/\\:");
   const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
@@ -18,7 +18,8 @@ bool HoldLedgerOfJournal(LineConsole& console, Dos& dos, const std::string& name
   bool undone = false;
   switch (TakeDataFiles(dos, anchor, FileLock::Shared, lock, undone)) {
     case DataAccess::InUse:
-      LineWriteLn(console, "TRANJRNL.TFD IS IN USE BY ANOTHER PROGRAM OR STATION.");
+    case DataAccess::Busy:
+      LineWriteLn(console, "TRANJRNL.TFD IS BEING CHANGED BY ANOTHER PROGRAM OR STATION; TRY AGAIN.");
       return false;
     case DataAccess::CannotUndo:
       LineWriteLn(console, "TRANJRNL.TFD WAS LEFT HALF CHANGED AND CANNOT BE MENDED ON THIS DRIVE.");

@@ -8,37 +8,54 @@ namespace {
 constexpr const char* ConfigFileName = "CONFIG.TFD";
 }  // namespace
 
-BookChange::BookChange(Ledger& l) : BookChange(l, l.files.controlFileName, RollbackFileName) {}
+BookChange::BookChange(Ledger& l) : BookChange(l, l.files.controlFileName, RollbackFileName, true) {}
 
-BookChange BookChange::ForSettingsFile(Ledger& l) { return BookChange(l, ConfigFileName, SettingsRollbackFileName); }
+BookChange BookChange::ForSettingsFile(Ledger& l) {
+  return BookChange(l, ConfigFileName, SettingsRollbackFileName, false);
+}
 
-BookChange::BookChange(Ledger& l, std::string_view nameInFolder, const char* rollbackName) : l_(l) {
+BookChange::BookChange(Ledger& l, std::string_view nameInFolder, const char* rollbackName, bool dataFiles) : l_(l) {
+  if (dataFiles) {
+    const DosResult locked = l.files.dataLock.BeginChange();
+    if (!locked.ok()) IoErrorFatal(l.con, locked.code, nameInFolder);
+    readersOut_ = true;
+  }
   RollbackFileSystem* rollback = l.con.dos.rollback;
   if (!rollback) return;  // a machine without the layer (some tests): changes go straight to the files
   const DosResult r = rollback->Begin(nameInFolder, rollbackName);
-  if (!r.ok()) IoErrorFatal(l.con, r.code, nameInFolder);
+  if (!r.ok()) {
+    LetReadersIn();  // (no destructor runs for a constructor that throws)
+    IoErrorFatal(l.con, r.code, nameInFolder);
+  }
   open_ = true;
 }
 
 void BookChange::Commit() {
-  if (!open_) return;
-  FlushStoreFiles(l_.store);
-  const DosResult r = l_.con.dos.rollback->Commit();
-  if (r.ok()) {
+  if (open_) {
+    FlushStoreFiles(l_.store);
+    const DosResult r = l_.con.dos.rollback->Commit();
+    if (!r.ok())
+      IoErrorFatal(l_.con, r.code, l_.files.dataDrive.empty() ? ConfigFileName : l_.files.dataDrive + ":");
     open_ = false;
-    return;
   }
-  IoErrorFatal(l_.con, r.code, l_.files.dataDrive.empty() ? ConfigFileName : l_.files.dataDrive + ":");
+  LetReadersIn();
 }
 
 BookChange::~BookChange() { Undo(); }
 
 void BookChange::Undo() {
-  if (!open_) return;
-  open_ = false;
-  // What the store cached now belongs to the undone change; none of it may be written.
-  l_.con.dos.rollback->Abandon();
-  ForgetStoreFiles(l_.store);
+  if (open_) {
+    open_ = false;
+    // What the store cached now belongs to the undone change; none of it may be written.
+    l_.con.dos.rollback->Abandon();
+    ForgetStoreFiles(l_.store);
+  }
+  LetReadersIn();
+}
+
+void BookChange::LetReadersIn() {
+  if (readersOut_) l_.files.dataLock.EndChange();
+  readersOut_ = false;
 }
 
 void KeepAhead(Ledger& l, std::span<const KeptRegion> regions) {

@@ -4,6 +4,8 @@
 // everything and removes the rollback file. A change that ends any other way (a fatal
 // error, an I/O error, a crash, a kill, a power cut) is undone: at once when the
 // program can still write, else at the next start of any program on the ledger.
+// Meanwhile the writer keeps readers out (platform/data_lock.h): it starts once the
+// reads under way have ended, and readers see it only once it stands or is undone.
 //
 //   BookChange change(l);
 //   ... AddRecord, AddKey, WriteRecord, WritePlainRecord, DosCreate, DosRename ...
@@ -29,7 +31,9 @@ class BookChange {
   ~BookChange();
   BookChange(const BookChange&) = delete;
   BookChange& operator=(const BookChange&) = delete;
-  BookChange(BookChange&& other) noexcept : l_(other.l_), open_(other.open_) { other.open_ = false; }
+  BookChange(BookChange&& other) noexcept : l_(other.l_), open_(other.open_), readersOut_(other.readersOut_) {
+    other.open_ = other.readersOut_ = false;
+  }
 
   // A failure to flush undoes the change and ends the program with the run-time error.
   void Commit();
@@ -38,9 +42,11 @@ class BookChange {
   void Undo();
 
  private:
-  BookChange(Ledger& l, std::string_view nameInFolder, const char* rollbackName);
+  BookChange(Ledger& l, std::string_view nameInFolder, const char* rollbackName, bool dataFiles);
+  void LetReadersIn();
   Ledger& l_;
   bool open_ = false;
+  bool readersOut_ = false;  // the change is counted in the ledger's lock
 };
 
 // Keeps regions that the change under way is about to write in the rollback file, in one

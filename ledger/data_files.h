@@ -17,23 +17,27 @@ char AskDataDrive(Ledger& l, std::string_view question);
 void SetDataFileNames(LedgerFiles& f, char driveLetter);
 bool DataFilesExist(Ledger& l);
 
-// One program at a time on a ledger: the lock on the data drive's SCR.TFD for the rest
-// of the run (exclusive for TFD and TFDSTART), and a rollback file left by an
-// interrupted change played back, with one line on the screen. When another program or
-// station holds the files, or the change cannot be undone, the message goes where DATA
-// FILES NOT FOUND would and the program ends with status 0, no file touched. Missing
-// files are left to the caller's own test.
+// One program at a time changes a ledger: the writer's lock on the data drive's SCR.TFD
+// for the rest of the run (TFD and TFDSTART; platform/data_lock.h), and a rollback file
+// left by an interrupted change played back, with one line on the screen. When another
+// program or station changes the files, or the change cannot be undone, the message
+// goes where DATA FILES NOT FOUND would and the program ends with status 0, no file
+// touched. Missing files are left to the caller's own test. Each BookChange then keeps
+// readers out while it is under way.
 void HoldDataFiles(Ledger& l);
 // Before a new ledger is created: the lock, on an SCR.TFD made empty for it when there
 // was none; another program that got there first is refused as above. Any other
 // failure is the caller's to report, as a failure to create SCR.TFD.
 DosResult HoldNewDataFiles(Ledger& l);
 // The same for a tool that only reads the ledger (the file names set, as LedgerSession
-// does): a shared lock, beside other readers but never beside TFD or TFDSTART. Nothing
-// is shown; the tool reports InUse with DataFilesInUseText, a play-back with
-// ChangeUndoneNotice (platform/rollback.h).
+// does): a read, beside other readers and beside TFD or TFDSTART, of the files as the
+// last whole change left them, held until `l.files.dataLock` is released. Nothing is
+// shown; the tool reports Busy (no change ended within the wait) with
+// DataFilesBusyText, a play-back with ChangeUndoneNotice (platform/rollback.h).
 DataAccess OpenLedgerForReading(Ledger& l, bool& undone);
 std::string DataFilesInUseText(const Ledger& l);  // DATA FILES IN USE ON DRIVE C
+// A reader's: the data files are being changed, and the change did not end in time.
+std::string DataFilesBusyText();
 void OpenAccountFiles(Ledger& l);
 void CloseAccountFiles(Ledger& l);
 void OpenJournal(Ledger& l);

@@ -1,4 +1,4 @@
-// The ledger's lock: SCR.TFD is the anchor, since it is the one data file that every
+// The ledger's locks: SCR.TFD is the anchor, since it is the one data file that every
 // ledger has from its creation on and that is never renamed or replaced.
 #include "ledger/data_files.h"
 #include "ledger/end_of_run_notes.h"
@@ -32,10 +32,16 @@ namespace {
 
 std::string DataFilesInUseText(const Ledger& l) { return "DATA FILES IN USE ON DRIVE " + l.files.dataDrive; }
 
+std::string DataFilesBusyText() {
+  return "the data files are being changed by another program or station, and the change did not end within " +
+         std::to_string(DataLockWait.count() / 1000) + " seconds; try again";
+}
+
 void HoldDataFiles(Ledger& l) {
   bool undone = false;
   switch (TakeDataFiles(l.con.dos, l.files.controlFileName, FileLock::Exclusive, l.files.dataLock, undone)) {
     case DataAccess::InUse:
+    case DataAccess::Busy:  // (a reader's)
       RefuseInUse(l);
     case DataAccess::CannotUndo:
       RefuseDataFiles(l, "DATA FILES ON DRIVE " + l.files.dataDrive + " WERE LEFT HALF CHANGED",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ledger/account_screen.h"
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/posting.h"
 #include "ledger/transaction_entry.h"
@@ -163,7 +164,9 @@ void ChangeMemo(Ledger& l, TransactionView& v) {
     v.memo = copy;
     WriteAt(c, v.memo, 7, 21);
   } else if (v.memo != copy) {
-    // Only the memo bytes change; the rest of the record stays as it was on disk.
+    // Only the memo bytes change; the rest of the record stays as it was on disk. A
+    // change of its own, so that no reader reads the record half written.
+    BookChange change(l);
     JournalBytes bytes{};
     int code = ReadPlainRecord(c.dos, l.files.journal, v.memoRecord, bytes);
     if (code == DosOK) {
@@ -171,6 +174,7 @@ void ChangeMemo(Ledger& l, TransactionView& v) {
       code = WritePlainRecord(c.dos, l.files.journal, v.memoRecord, bytes);
     }
     if (code != DosOK) IoErrorFatal(c, code, l.files.journalFileName);
+    change.Commit();
   }
   DrawBrowserKeyLine(c);
   c.fieldStep = 1;

@@ -3,6 +3,7 @@
 // have raised a critical error the backend says so, and the Dos wrapper (dos.h)
 // consults the installed critical-error handler.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -62,10 +63,17 @@ struct FileHandle {
 
 enum class OpenMode { ReadOnly, ReadWrite };
 
-// Whole-file locks of the open file description (F_OFD_SETLK): a shared lock beside
-// other shared ones, an exclusive one alone; Unlock gives it up. The kernel drops a
-// lock when its description closes, so a killed program leaves none behind.
+// Locks of the open file description (F_OFD_SETLK) on a byte range: a shared lock
+// beside other shared ones, an exclusive one alone; Unlock gives it up. The kernel drops
+// a lock when its description closes, so a killed program leaves none behind.
 enum class FileLock { Shared, Exclusive, Unlock };
+// The bytes a lock covers; a length of 0 runs to the end of the file however far it
+// grows (with offset 0, the whole file). A range may lie past the end of the file.
+struct LockRange {
+  uint64_t offset = 0, length = 0;
+};
+// No: a conflicting lock gives DosLockViolation at once. Yes: waits until it is gone.
+enum class LockWait { No, Yes };
 
 class FileSystem {
  public:
@@ -89,8 +97,8 @@ class FileSystem {
   // that holds `name` (so that a file created or removed there stays so).
   virtual DosResult Sync(FileHandle& h) = 0;
   virtual DosResult SyncFolder(std::string_view name) = 0;
-  // Never waits: a lock held by another description gives DosLockViolation.
-  virtual DosResult Lock(FileHandle& h, FileLock kind) = 0;
+  // A lock held by another description gives DosLockViolation, or is waited for.
+  virtual DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) = 0;
 };
 
 // The real backend: POSIX calls, one errno mapper.
@@ -112,7 +120,7 @@ class PosixFileSystem : public FileSystem {
   bool IsDirectory(std::string_view name) override;
   DosResult Sync(FileHandle& h) override;
   DosResult SyncFolder(std::string_view name) override;
-  DosResult Lock(FileHandle& h, FileLock kind) override;
+  DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override;
   const DriveMap& drives() const { return drives_; }
   // DOS_FLUSH=off: Sync and SyncFolder return at once (faster; a killed program
   // still loses nothing, a power cut may).
@@ -135,6 +143,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // with the result; a result with critical >= 0 keeps failing until `times` runs out.
   void FailNth(Op op, std::string fileName, int n, DosResult result, int times = 1);
   void SetDiskFree(std::optional<uint64_t> bytes) { diskFree_ = bytes; }
+  // A slow disk (a share far away): every read and write waits this long first.
+  void SetTransferDelay(std::chrono::microseconds delay) { transferDelay_ = delay; }
   // A crash at the k-th change (write, truncate, create, rename or delete on any file,
   // counted from now): a write keeps only its first `tornBytes` bytes (none when
   // negative), then the disk takes no further change and, with kill set, the process
@@ -161,7 +171,9 @@ class FaultInjectingFileSystem : public FileSystem {
   bool IsDirectory(std::string_view name) override { return inner_.IsDirectory(name); }
   DosResult Sync(FileHandle& h) override;
   DosResult SyncFolder(std::string_view name) override;
-  DosResult Lock(FileHandle& h, FileLock kind) override { return inner_.Lock(h, kind); }
+  DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override {
+    return inner_.Lock(h, kind, range, wait);
+  }
 
  private:
   struct Fault { Op op; std::string file; int countdown; DosResult result; int times; };
@@ -175,9 +187,15 @@ class FaultInjectingFileSystem : public FileSystem {
   FileSystem& inner_;
   std::vector<Fault> faults_;
   std::optional<uint64_t> diskFree_;
+  std::chrono::microseconds transferDelay_{0};
   std::map<std::string, Counts> counts_;
   Counts total_;
 };
+
+// The whole file, without waiting.
+inline DosResult LockWholeFile(FileSystem& files, FileHandle& h, FileLock kind) {
+  return files.Lock(h, kind, LockRange{}, LockWait::No);
+}
 
 // Thrown by a FaultInjectingFileSystem at the change it was told to stop at.
 struct SimulatedCrash {};

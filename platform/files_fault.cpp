@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cctype>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -100,6 +101,7 @@ DosResult FaultInjectingFileSystem::Read(FileHandle& h, uint64_t offset, std::sp
   got = 0;
   DosResult fault;
   if (TakeFault(Op::Read, h.name, fault)) return fault;
+  if (transferDelay_.count() > 0) std::this_thread::sleep_for(transferDelay_);
   DosResult r = inner_.Read(h, offset, buffer, got);
   for (Counts* c : {&counts_[FileKey(h.name)], &total_}) {
     ++c->reads;
@@ -121,6 +123,7 @@ DosResult FaultInjectingFileSystem::Write(FileHandle& h, uint64_t offset, std::s
     if (tornBytes_ > 0) inner_.Write(h, offset, bytes.first(std::min(bytes.size(), size_t(tornBytes_))), put);
     Stop();
   }
+  if (transferDelay_.count() > 0) std::this_thread::sleep_for(transferDelay_);
   DosResult r = inner_.Write(h, offset, bytes, put);
   for (Counts* c : {&counts_[FileKey(h.name)], &total_}) {
     ++c->writes;

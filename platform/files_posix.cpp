@@ -364,14 +364,15 @@ DosResult PosixFileSystem::SyncFolder(std::string_view name) {
   return {};
 }
 
-DosResult PosixFileSystem::Lock(FileHandle& h, FileLock kind) {
+DosResult PosixFileSystem::Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) {
   if (!h.isOpen()) return Code(DosFileNotOpen);
   struct flock lock {};
   lock.l_type = kind == FileLock::Shared ? F_RDLCK : kind == FileLock::Exclusive ? F_WRLCK : F_UNLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;  // the whole file, however far it grows
-  while (::fcntl(h.fd, F_OFD_SETLK, &lock) != 0) {
+  lock.l_start = off_t(range.offset);
+  lock.l_len = off_t(range.length);
+  // A signal that ends a wait is a hang-up noted for the next key wait: wait on.
+  while (::fcntl(h.fd, wait == LockWait::Yes ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
     const int err = errno;
     if (err == EINTR) continue;
     if (err == EAGAIN || err == EACCES) return Code(DosLockViolation);

@@ -161,7 +161,7 @@ PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const 
 DosResult LockNewLog(FileSystem& fs, FileHandle& log) {
   DosResult r;
   for (int tries = 0; tries < 2000; ++tries) {
-    r = fs.Lock(log, FileLock::Exclusive);
+    r = LockWholeFile(fs, log, FileLock::Exclusive);
     if (r.code != DosLockViolation) return r;
     ::usleep(1000);
   }
@@ -192,7 +192,7 @@ PlayBackResult PlayBackRollback(FileSystem& fs, std::string_view nameInFolder, s
   if (opened.code == DosFileNotFound) return PlayBackResult::NothingToDo;
   if (!opened.ok()) opened = fs.Open(logPath, OpenMode::ReadOnly, log);
   if (!opened.ok()) return PlayBackResult::Failed;
-  if (fs.Lock(log, FileLock::Exclusive).code == DosLockViolation) {
+  if (LockWholeFile(fs, log, FileLock::Exclusive).code == DosLockViolation) {
     fs.Close(log);
     return PlayBackResult::NothingToDo;
   }

@@ -70,7 +70,9 @@ class RollbackFileSystem : public FileSystem {
   bool IsDirectory(std::string_view name) override { return inner_.IsDirectory(name); }
   DosResult Sync(FileHandle& h) override { return inner_.Sync(h); }
   DosResult SyncFolder(std::string_view name) override { return inner_.SyncFolder(name); }
-  DosResult Lock(FileHandle& h, FileLock kind) override { return inner_.Lock(h, kind); }
+  DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override {
+    return inner_.Lock(h, kind, range, wait);
+  }
 
  private:
   struct Touched {

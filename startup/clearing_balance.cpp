@@ -70,8 +70,12 @@ void InstallOpeningChartHangUpHook(Ledger& l) {
   l.con.dos.hangUpHooks.push_back([&l] {
     if (!l.clearingBalanceStale || !l.files.accountFilesOpen) return;
     l.clearingBalanceStale = false;
+    // A change of its own, as at the end of an entry, so that no reader sees the
+    // clearing balance without SCR.TFD; the ledger's hook closes the files.
+    BookChange change(l);
     RecomputeClearingBalance(l);
-    l.controlUnsaved = true;  // the ledger's hook writes it and closes the files
+    WriteControlRecord(l);
+    change.Commit();
   });
 }
 

@@ -64,6 +64,8 @@ std::string OpenBooksForReading(Ledger& l, bool& undone) {
   switch (OpenLedgerForReading(l, undone)) {
     case DataAccess::InUse:
       return "the data files are in use by another program or station; try again when it has ended";
+    case DataAccess::Busy:
+      return DataFilesBusyText();
     case DataAccess::CannotUndo:
       return "the data files were left half changed, and the change cannot be undone on this drive";
     case DataAccess::Missing:

@@ -125,6 +125,12 @@ const std::vector<Operation>& Operations() {
          RunToEnd(f.t.dos, [&] { PostLedgerAccounts(f.ledger); });
        },
        {}},
+      {"ChangingAJournalMemoInTheBrowser", BalancedLedger,
+       [](LedgerFixture& f) {
+         f.t.Keys("4{ENTER}C{F2}Paid in full{ENTER}{ESC}{ESC}");
+         RunToEnd(f.t.dos, [&] { PostLedgerAccounts(f.ledger); });
+       },
+       {}},
       {"AddingAnAccountThatSplitsTheRootPage", FullRootPage,
        [](LedgerFixture& f) { RunAccountsOn(f, AddMode, "500100{ENTER}Grants{ENTER}{ENTER}{ENTER}{ENTER}yn"); }, {}},
       {"ChangingAnAccount", BalancedLedger,

@@ -1,6 +1,7 @@
-// One program at a time on a ledger: a second TFD, TFDSTART or reader beside a
-// program that holds the data files is refused with its message and touches nothing;
-// a killed holder leaves no lock behind; two runs at once never lose a posting.
+// One program at a time changes a ledger: a second TFD or TFDSTART beside a program
+// that holds the data files is refused with its message and touches nothing, while
+// readers run beside it; a killed holder leaves no lock behind; two runs at once never
+// lose a posting.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include "ledger/data_files.h"
 #include "startup/tfdstart.h"
 #include "tests/ledger/posting_test_fixture.h"
+#include "tests/support/binary_run.h"
 
 namespace tf {
 namespace {
@@ -182,38 +184,66 @@ TEST_F(LedgerLock, TfdAndTfdstartRefuseEachOther) {
   EXPECT_EQ(FolderBytes(g.t.driveC), before);
 }
 
-TEST_F(LedgerLock, ReadersRunBesideReadersButNotBesideAWriter) {
+TEST_F(LedgerLock, ReadersRunBesideReadersAndBesideAWriterAtAnyScreen) {
+  f.WriteJournal({JournalLine(1, "400000", "", 1, "one")});
   LedgerSession reader(f.t.dos), other(f.t.dos);
   bool undone = false;
   ASSERT_EQ(OpenLedgerForReading(reader.ledger, undone), DataAccess::Granted);
   EXPECT_EQ(OpenLedgerForReading(other.ledger, undone), DataAccess::Granted);
-  EXPECT_EQ(RunTfdWith(f, " {ENTER}{ENTER}"), 0);  // a writer beside readers is refused
-  ExpectRefusedScreen(f.t);
-  EXPECT_EQ(Export(f), 0);  // the export is a reader
-  EXPECT_NE(ReadHostFile(f.File("export.csv")).find("400000"), std::string::npos);
+  EXPECT_EQ(Export(f), 0);  // the export is a reader too
   reader.ledger.files.dataLock.Release();
   other.ledger.files.dataLock.Release();
 
   RunningProgram tfd("tfd", f.t.driveC.path(), TfdToMenu);
   ASSERT_TRUE(tfd.WaitUntilHolding(Scr()));
   LedgerSession late(f.t.dos);
-  EXPECT_EQ(OpenLedgerForReading(late.ledger, undone), DataAccess::InUse);
-  EXPECT_EQ(DataFilesInUseText(late.ledger), "DATA FILES IN USE ON DRIVE C");
+  EXPECT_EQ(OpenLedgerForReading(late.ledger, undone), DataAccess::Granted);
+  late.ledger.files.dataLock.Release();
 
-  // JRNLINFO on the live journal says so, reads nothing and ends with status 0.
-  f.WriteJournal({JournalLine(1, "400000", "", 1, "one")});
+  // JRNLINFO on the live journal reports it.
   const std::string command = "cd '" + f.t.driveC.path() + "' && '" + BinDir() + "/jrnlinfo' TRANJRNL.TFD > out.txt 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string out = ReadHostFile(f.File("out.txt"));
-  EXPECT_NE(out.find("TRANJRNL.TFD IS IN USE BY ANOTHER PROGRAM OR STATION."), std::string::npos) << out;
-  EXPECT_EQ(out.find("records"), std::string::npos) << out;
+  EXPECT_NE(out.find("TRANJRNL.TFD contains transactions numbered from 1 through 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("It contains 1 physical records."), std::string::npos) << out;
 
-  // Nor does the export beside TFD: a refusal on standard error, nothing on standard
-  // output, and the status of a failed export, so that no script takes it for the books.
-  EXPECT_EQ(Export(f), 2);
-  EXPECT_EQ(ReadHostFile(f.File("export.csv")), "");
-  EXPECT_NE(ReadHostFile(f.File("export.err")).find("in use by another program or station"), std::string::npos);
+  // And so does the export beside TFD: the books on standard output, nothing on
+  // standard error, status 0.
+  EXPECT_EQ(Export(f), 0);
+  EXPECT_NE(ReadHostFile(f.File("export.csv")).find("400000"), std::string::npos);
+  EXPECT_EQ(ReadHostFile(f.File("export.err")), "");
+  EXPECT_EQ(tfd.HangUp(), 0);
+}
+
+// TFD in the fixture's folder, its keys from a key script there.
+pid_t StartTfd(const std::string& dir, const std::string& screen, bool flush = true) {
+  BinaryRun run{BinDir() + "/tfd", {}, {{"DOS_KEYS", "keys.txt"}, {"DOS_SCREEN", screen}, {"DOS_CLOCK", "1989-07-20T09:30:00"}}, dir};
+  if (!flush) run.environment.emplace_back("DOS_FLUSH", "off");
+  return StartBinary(run);
+}
+
+// Before, a read that happened to hold the files as TFD started made it end with DATA
+// FILES IN USE; now TFD waits for the read at its first change and then runs.
+TEST_F(LedgerLock, ATfdThatStartsWhileAReaderReadsWaitsForTheReadThenRuns) {
+  LedgerSession reader(f.t.dos);
+  bool undone = false;
+  ASSERT_EQ(OpenLedgerForReading(reader.ledger, undone), DataAccess::Granted);
+  // The title, drive C and the processing date 07/20/1989, then the main menu, where
+  // the keys end as a hang-up would.
+  WriteHostFile(f.File("keys.txt"), " {ENTER}{F2}07201989{ENTER}");
+  const pid_t tfd = StartTfd(f.t.driveC.path(), "screen.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(tfd, &status, WNOHANG), 0) << "TFD did not wait for the read";
+  EXPECT_EQ(f.ReadControl().lastProcessingDate, (CalendarDate{1989, 7, 15}));  // its save waits
+
+  reader.ledger.files.dataLock.Release();
+  EXPECT_EQ(WaitForBinary(tfd), 0);
+  const std::string screen = ReadHostFile(f.File("screen.txt"));
+  EXPECT_NE(screen.find("MAIN MENU"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("DATA FILES IN USE"), std::string::npos) << screen;
+  EXPECT_EQ(f.ReadControl().lastProcessingDate, (CalendarDate{1989, 7, 20}));
 }
 
 // 300 one-line postings of 1.00 from rent (D) to cash (D), then back to the menu.
@@ -231,20 +261,7 @@ TEST_F(LedgerLock, TwoRunsStartedTogetherKeepEveryAcceptedPosting) {
   f.AddAccount("610101", "Rent", Real6(300.0), Real6(1200.0), Real6(100.0));
   const std::string dir = f.t.driveC.path();
   WriteHostFile(dir + "/keys.txt", ThreeHundredPostings());
-  auto start = [&](const std::string& screen) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(127);
-      ::setenv("DOS_KEYS", "keys.txt", 1);
-      ::setenv("DOS_SCREEN", screen.c_str(), 1);
-      ::setenv("DOS_CLOCK", "1989-07-20T09:30:00", 1);
-      ::setenv("DOS_FLUSH", "off", 1);
-      const std::string path = BinDir() + "/tfd";
-      ::execl(path.c_str(), "tfd", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return pid;
-  };
+  auto start = [&](const std::string& screen) { return StartTfd(dir, screen, false); };
   const pid_t a = start("a.txt"), b = start("b.txt");
   int accepted = 0;
   for (auto [pid, screen] : {std::pair{a, "a.txt"}, std::pair{b, "b.txt"}}) {

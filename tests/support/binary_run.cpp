@@ -17,6 +17,39 @@ std::string BinaryPath(const std::string& name) {
   return binDir == nullptr ? "" : std::string(binDir) + "/" + name;
 }
 
+namespace {
+
+// In the child: the run's folder, environment and arguments.
+[[noreturn]] void ExecRun(const BinaryRun& run) {
+  if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(120);
+  unsetenv("DOS_DRIVE_C");
+  for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
+  signal(SIGPIPE, SIG_DFL);
+  std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
+  for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(run.program.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+pid_t StartBinary(const BinaryRun& run) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    ExecRun(run);
+  }
+  return pid;
+}
+
+int WaitForBinary(pid_t pid) {
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) != pid) return -1;
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
 BinaryOutcome RunBinary(const BinaryRun& run) {
   signal(SIGPIPE, SIG_IGN);  // a program that ends early must not end the test
   int in[2], out[2], err[2];
@@ -32,15 +65,7 @@ BinaryOutcome RunBinary(const BinaryRun& run) {
       dup2(file, STDOUT_FILENO);
     }
     dup2(err[1], STDERR_FILENO);
-    if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) _exit(120);
-    unsetenv("DOS_DRIVE_C");
-    for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
-    signal(SIGPIPE, SIG_DFL);
-    std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
-    for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(run.program.c_str(), argv.data());
-    _exit(127);
+    ExecRun(run);
   }
   close(in[0]);
   close(out[1]);

@@ -1,6 +1,8 @@
 // Runs a built program with pipes for its standard input, output and error, as the
 // end-to-end tests of the line programs do.
 #pragma once
+#include <sys/types.h>
+
 #include <csignal>
 #include <string>
 #include <utility>
@@ -32,5 +34,10 @@ struct BinaryOutcome {
 std::string BinaryPath(const std::string& name);
 // Fails the test (and kills the program) when it has not finished within 20 seconds.
 BinaryOutcome RunBinary(const BinaryRun& run);
+// Starts the program (its input, output and errors /dev/null; `input` and
+// `signalAfter` unused) and returns its process id at once; WaitForBinary gives its
+// status as RunBinary does.
+pid_t StartBinary(const BinaryRun& run);
+int WaitForBinary(pid_t pid);
 
 }  // namespace tf

@@ -46,6 +46,13 @@ struct LedgerFixture {
   KeyIndex index_;
 };
 
+// Another program or station on a fixture's data files: a machine of its own whose
+// drive C is the fixture's folder, so that a thread of its own shares no file layer.
+struct LedgerStation {
+  explicit LedgerStation(const LedgerFixture& f) { t.posix->SetDriveRoot('C', f.t.driveC.path()); }
+  TestDos t;
+};
+
 ControlRecord JulyControlRecord();
 
 // A journal record as posting or a close writes it.
