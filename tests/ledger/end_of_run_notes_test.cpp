@@ -74,9 +74,10 @@ TEST(EndOfRunNotes, TfdWithoutALedgerKeepsItsScreenAndNotesTheFolderItSearched) 
 
 TEST(EndOfRunNotes, TfdAndTfdstartRefusedBesideAnotherProgramNoteTheLedgersFolder) {
   LedgerFixture f;
-  LedgerSession reader(f.t.dos);
+  LedgerStation other(f);  // a writer on another station holds the ledger
+  HeldLock writer;
   bool undone = false;
-  ASSERT_EQ(OpenLedgerForReading(reader.ledger, undone), DataAccess::Granted);
+  ASSERT_EQ(TakeDataFiles(other.t.dos, "C:SCR.TFD", FileLock::Exclusive, writer, undone), DataAccess::Granted);
   const std::string c = RealFolder(f.t.driveC.path());
   const std::string note = DataFolderNote(DataFolderTrouble::InUse, {'C', c, c});
   EXPECT_NE(note.find("the ledger in " + c + ", drive C, is open"), std::string::npos);
