@@ -96,6 +96,32 @@ int JournalRecords(const std::string& report) {
   return std::stoi(m[1]);
 }
 
+// What one run of tfdreport --trial-balance --journal prints: the journal report's
+// transaction numbers, and the trial balance's cash and rent, which must be those of
+// the same number of postings.
+struct ReportRead {
+  std::vector<int> numbers;
+  double cash = -1, rent = -1;
+};
+
+double PrintedAmount(const std::string& text, const std::regex& line) {
+  std::smatch m;
+  if (!std::regex_search(text, m, line)) return -1;
+  std::string digits = m[1];
+  std::erase(digits, ',');
+  return std::stod(digits);
+}
+
+ReportRead ParseReport(const std::string& text) {
+  ReportRead read;
+  static const std::regex number(R"(\r\n  TN +(\d+) )");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+    read.numbers.push_back(std::stoi((*it)[1]));
+  read.cash = PrintedAmount(text, std::regex(R"(\n100000  Cash in bank +([\d,]+\.\d\d)\r)"));
+  read.rent = PrintedAmount(text, std::regex(R"(\n610101  Rent +([\d,]+\.\d\d)\r)"));
+  return read;
+}
+
 class ReadersBesideWriter : public ::testing::Test {
  protected:
   void SetUp() override { PostingLedger(f); }
@@ -105,7 +131,7 @@ class ReadersBesideWriter : public ::testing::Test {
   LedgerFixture f;
 };
 
-TEST_F(ReadersBesideWriter, ExportAndJrnlinfoReadWholeBooksWithoutAPauseWhileTfdPosts500Transactions) {
+TEST_F(ReadersBesideWriter, ExportReportsAndJrnlinfoReadWholeBooksWithoutAPauseWhileTfdPosts500Transactions) {
   if (BinaryPath("tfd").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
   constexpr int Count = 500;
   const BinaryOutcome first = Run("tfdexport", {"--journal", "."});
@@ -130,6 +156,16 @@ TEST_F(ReadersBesideWriter, ExportAndJrnlinfoReadWholeBooksWithoutAPauseWhileTfd
     EXPECT_EQ(exported.output.find("do not balance"), std::string::npos);
     EXPECT_GE(postings, seen);
     seen = postings;
+
+    const BinaryOutcome report = Run("tfdreport", {"--trial-balance", "--journal", "."});
+    ASSERT_EQ(report.status, 0) << "read " << reads << ": " << report.errors;
+    const ReportRead printed = ParseReport(report.output);
+    const int reported = int(printed.numbers.size());
+    for (int i = 0; i < reported; ++i) ASSERT_EQ(printed.numbers[size_t(i)], i + 1) << "read " << reads;
+    EXPECT_NEAR(printed.cash, 1000.0 - reported, 0.005) << "read " << reads;
+    EXPECT_NEAR(printed.rent, 300.0 + reported, 0.005) << "read " << reads;
+    ASSERT_GE(reported, seen);
+    seen = reported;
 
     const BinaryOutcome info = Run("jrnlinfo", {"TRANJRNL.TFD"});
     ASSERT_EQ(info.status, 0) << info.output;
