@@ -39,5 +39,8 @@ int main(int argc, char** argv) {
   tf::LineConsole console{&backend, &clock};
   console.dos = &dos;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos); });
+  std::string damage;
+  const int status = tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos, &damage); });
+  if (!damage.empty()) std::cerr << "jrnlinfo: " << damage << "\n";
+  return status;
 }

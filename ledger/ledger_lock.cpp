@@ -4,8 +4,6 @@
 
 namespace tf {
 
-namespace {
-
 [[noreturn]] void RefuseDataFiles(Ledger& l, std::string_view first, std::string_view second,
                                   std::string_view third) {
   Console& c = l.con;
@@ -20,6 +18,8 @@ namespace {
   ErrorBeep(c);
   EndProgram(0);
 }
+
+namespace {
 
 [[noreturn]] void RefuseInUse(Ledger& l) {
   RefuseDataFiles(l, DataFilesInUseText(l), "Another program or station is working with them.  Run this",

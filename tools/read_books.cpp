@@ -117,14 +117,25 @@ std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
   return {};
 }
 
-std::string ReadJournal(Ledger& l, int count, std::vector<JournalRecord>& journal) {
+// The journal count agrees by now; what the last transaction number is trusted for is left.
+std::string NumberFault(Ledger& l, const ControlRecord& control, const JournalExtent& j) {
+  const CounterFault fault = CheckJournalCounters(control, j);
+  if (fault == CounterFault::None) return {};
+  return Damaged(l.files.controlFileName,
+                 CounterFaultText(fault, control, j, BareName(l.files.journalFileName), BareName(l.files.controlFileName)));
+}
+
+std::string ReadJournal(Ledger& l, const ControlRecord& control, std::vector<JournalRecord>& journal) {
   LedgerFiles& f = l.files;
   Dos& dos = l.con.dos;
+  const int count = control.journalEntriesUsed;
   const int32_t held = f.journal.isOpen() ? PlainRecordCount(dos, f.journal, JournalRecordSize) : 0;
-  if (held < count)
+  // Lines past the count would be left out of the export, as TFD's next posting would
+  // overwrite them: the books are damaged either way.
+  if (held != count)
     return Damaged(f.journalFileName, "it holds " + std::to_string(held) + " lines where SCR.TFD counts " +
                                           std::to_string(count));
-  if (count == 0) return {};
+  if (count == 0) return NumberFault(l, control, {});
   // One transfer for the whole journal; the lines are checked one by one.
   std::vector<uint8_t> bytes(size_t(count) * JournalRecordSize);
   size_t got = 0;
@@ -140,7 +151,7 @@ std::string ReadJournal(Ledger& l, int count, std::vector<JournalRecord>& journa
       return Damaged(f.journalFileName, "line " + std::to_string(i + 1) + " holds an impossible amount");
     journal.push_back(std::move(j));
   }
-  return {};
+  return NumberFault(l, control, {held, journal.back().transactionNumber});
 }
 
 void CloseLedgerAfterReading(BookFiles& b) {
@@ -163,7 +174,7 @@ std::string ReadBooks(Dos& dos, Books& books) {
     failure = OpenBookFiles(b, books.changeUndone);
     if (failure.empty()) failure = ReadControl(l, books.control);
     if (failure.empty()) failure = ReadAccounts(l, books.accounts);
-    if (failure.empty()) failure = ReadJournal(l, books.control.journalEntriesUsed, books.journal);
+    if (failure.empty()) failure = ReadJournal(l, books.control, books.journal);
   } catch (const ProgramEnd&) {
     // The store let its files go; failure says why.
   }
