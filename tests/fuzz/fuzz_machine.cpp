@@ -1,9 +1,11 @@
 #include "tests/fuzz/fuzz_machine.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +22,32 @@ DriveMap DrivesOf(const std::string& directory) {
   return drives;
 }
 
+void RemoveFolder(const std::string& path) {
+  if (DIR* d = ::opendir(path.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") ::unlink((path + "/" + name).c_str());
+    }
+    ::closedir(d);
+  }
+  ::rmdir(path.c_str());
+}
+
+// A target that broke a property aborts without its destructors: the folders of
+// processes that are gone are removed by the next one.
+void RemoveFoldersOfEndedTargets(const std::string& parent) {
+  DIR* d = ::opendir(parent.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.rfind("tffuzz.", 0) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + 7, &end, 10);
+    if (*end == '\0' && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) RemoveFolder(parent + "/" + name);
+  }
+  ::closedir(d);
+}
+
 // In memory where the machine has a memory file system: an input's files then cost
 // no disk, and a target runs about twice as fast.
 std::string MakeFolder() {
@@ -27,12 +55,14 @@ std::string MakeFolder() {
   std::string parent = base && *base ? base : "/tmp";
   struct stat st {};
   if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0) parent = "/dev/shm";
-  std::string pattern = parent + "/tffuzz.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror(pattern.c_str());
+  RemoveFoldersOfEndedTargets(parent);
+  const std::string path = parent + "/tffuzz." + std::to_string(::getpid());
+  RemoveFolder(path);
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    std::perror(path.c_str());
     std::abort();
   }
-  return pattern;
+  return path;
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -48,19 +78,11 @@ FuzzFolder::FuzzFolder() : posix(DrivesOf(MakeFolder())), path_(posix.drives().w
   posix.SetFlushing(false);  // nothing here outlives the process
 }
 
-FuzzFolder::~FuzzFolder() {
-  Empty();
-  ::rmdir(path_.c_str());
-}
+FuzzFolder::~FuzzFolder() { RemoveFolder(path_); }
 
 void FuzzFolder::Empty() {
-  if (DIR* d = ::opendir(path_.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") ::unlink((path_ + "/" + name).c_str());
-    }
-    ::closedir(d);
-  }
+  RemoveFolder(path_);
+  Require(::mkdir(path_.c_str(), 0700) == 0, "the fuzz folder is made again");
   files.ResetCounts();
 }
 

@@ -1,8 +1,8 @@
 // LEDGER.TFD and INDEX.TFD, mutated, opened by the store as TFD opens them and walked
-// every way the programs walk them, then judged by the store checker. Whatever the
-// bytes, the store reads them or ends through its fatal error, and writes nothing;
-// a store the checker finds sound reads without error and takes a change that leaves
-// it sound.
+// every way the programs walk them, then judged by the store checker, then changed as
+// an account's adding and deleting change them. Whatever the bytes, the store reads
+// them or ends through its fatal error, and writes nothing while it reads; a store the
+// checker finds sound reads without error and takes a change that leaves it sound.
 #include <set>
 
 #include "store/store.h"
@@ -46,7 +46,7 @@ bool SoundLayout(FuzzFolder& folder) {
 }
 
 // A key not in the store, added with a record, and the first key deleted with its record.
-void ChangeStore(Store& s, RecordFile& ledger, KeyIndex& index, const Walk& w) {
+void ChangeStore(Store& s, RecordFile& ledger, KeyIndex& index, const Walk& w, bool sound) {
   std::set<std::string> keys;
   for (const auto& [k, r] : w.forward) keys.insert(k);
   std::string fresh = "999999";
@@ -56,11 +56,11 @@ void ChangeStore(Store& s, RecordFile& ledger, KeyIndex& index, const Walk& w) {
   int32_t ref = 0;
   AddRecord(s, ledger, ref, EncodeAccountRecord(a));
   AddKey(s, index, ref, fresh);
-  Require(s.storeOK, "a sound store takes a new key");
+  Require(s.storeOK || !sound, "a sound store takes a new key");
   if (w.forward.empty()) return;
   DeleteKey(s, index, ref, w.forward.front().first);
-  Require(s.storeOK && ref == w.forward.front().second, "a sound store gives up a key it holds");
-  DeleteRecord(s, ledger, ref);
+  Require((s.storeOK && ref == w.forward.front().second) || !sound, "a sound store gives up a key it holds");
+  if (s.storeOK) DeleteRecord(s, ledger, ref);
 }
 
 }  // namespace
@@ -100,7 +100,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(folder.AllWrites() == 0, "reading a store writes nothing, not even at close");
 
   const std::vector<std::string> problems = CheckKeyedStore(m.dos, "C:LEDGER.TFD", "C:INDEX.TFD", MaxKeyLength);
-  if (!problems.empty() || !SoundLayout(folder)) return 0;
+  const bool sound = problems.empty() && SoundLayout(folder);
+  if (!sound) {
+    // Only the fatal error, and no fault of memory, may come of changing a damaged store.
+    fatal = false;
+    RunInput([&] {
+      OpenRecordFile(store, ledger, "C:LEDGER.TFD", int(AccountRecordSize));
+      if (!store.storeOK) return;
+      OpenKeyIndex(store, index, "C:INDEX.TFD", MaxKeyLength);
+      if (!store.storeOK) return CloseRecordFile(store, ledger);
+      ChangeStore(store, ledger, index, walk, false);
+      CloseKeyIndex(store, index);
+      CloseRecordFile(store, ledger);
+    });
+    return 0;
+  }
   Require(opened && !fatal, "a store the checker finds sound opens and reads");
   Require(walk.forward.size() == size_t(walk.usedRecords), "every record in use has its key");
   Require(walk.allFoundAgain, "every key walked to is found again with its record");
@@ -112,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunInput([&] {
     OpenRecordFile(store, ledger, "C:LEDGER.TFD", int(AccountRecordSize));
     OpenKeyIndex(store, index, "C:INDEX.TFD", MaxKeyLength);
-    ChangeStore(store, ledger, index, walk);
+    ChangeStore(store, ledger, index, walk, true);
     CloseKeyIndex(store, index);
     CloseRecordFile(store, ledger);
   });
