@@ -37,7 +37,7 @@ while read -r name specs; do
   # shellcheck disable=SC2086  # the seeds are words
   if (cd build-fuzz/corpus && bash ../../tests/fuzz/run-fuzz.sh "../bin/$name" "../../$seeds" "$name" $specs \
         -- "${options[@]}" > "$name.log" 2>&1); then :; else failed=1; fi
-  grep -E '^#[0-9]+[[:space:]]+DONE|^Done|^stat::|SUMMARY|property broken|Test unit written' \
+  grep -hE '^#[0-9]+[[:space:]]+DONE|^Done|^stat::|SUMMARY|property broken|Test unit written' \
     "build-fuzz/corpus/$name.log" build-fuzz/corpus/fuzz-*.log 2>/dev/null || true
   rm -f build-fuzz/corpus/fuzz-*.log
 done < build-fuzz/tests/fuzz/targets.txt

@@ -5,10 +5,10 @@
 # index has more pages and levels.
 # Usage: make-seeds.sh BIN_DIR SEEDS_DIR
 set -euo pipefail
-bin=$1
-seeds=$2
-rm -rf "$seeds"
-mkdir -p "$seeds"
+bin=$(cd "$1" && pwd)
+rm -rf "$2"
+mkdir -p "$2"
+seeds=$(cd "$2" && pwd)
 # The programs are built with the sanitizers; what they keep at exit is no finding.
 export ASAN_OPTIONS=detect_leaks=0
 "$bin/makeledger" --sample "$seeds/sample" >/dev/null
