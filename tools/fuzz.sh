@@ -28,14 +28,14 @@ seeds=build-fuzz/tests/fuzz/seeds
 bash tests/fuzz/make-seeds.sh build-fuzz/bin "$seeds"
 mkdir -p build-fuzz/corpus
 failed=0
-while read -r name specs; do
+while read -r name seedFiles; do
   if [ ${#targets[@]} -gt 0 ] && [[ " ${targets[*]} " != *" $name "* ]]; then continue; fi
   options=("${limit[@]}")
   # Several processes share one corpus; each writes its own log (fuzz-N.log) beside it.
   [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
   echo "== $name"
   # shellcheck disable=SC2086  # the seeds are words
-  if (cd build-fuzz/corpus && bash ../../tests/fuzz/run-fuzz.sh "../bin/$name" "../../$seeds" "$name" $specs \
+  if (cd build-fuzz/corpus && bash ../../tests/fuzz/run-fuzz.sh "../bin/$name" "../../$seeds" "$name" $seedFiles \
         -- "${options[@]}" > "$name.log" 2>&1); then :; else failed=1; fi
   grep -hE '^#[0-9]+[[:space:]]+DONE|^Done|^stat::|SUMMARY|property broken|Test unit written' \
     "build-fuzz/corpus/$name.log" build-fuzz/corpus/fuzz-*.log 2>/dev/null || true

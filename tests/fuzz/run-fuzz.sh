@@ -10,8 +10,8 @@ fresh=false
 if [ "$1" = --fresh ]; then fresh=true; shift; fi
 target=$1 seeds=$2 corpus=$3
 shift 3
-specs=()
-while [ $# -gt 0 ] && [ "$1" != -- ]; do specs+=("$1"); shift; done
+entries=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do entries+=("$1"); shift; done
 [ $# -gt 0 ] && shift
 
 length_bytes() {  # a length as four bytes, little-endian
@@ -24,8 +24,8 @@ $fresh && rm -rf "$corpus"
 mkdir -p "$corpus" "$corpus.seeds"
 rm -f "$corpus.seeds"/*
 i=0
-for spec in "${specs[@]}"; do
-  IFS=+ read -r -a parts <<< "$spec"
+for entry in "${entries[@]}"; do
+  IFS=+ read -r -a parts <<< "$entry"
   out="$corpus.seeds/seed$((i += 1))"
   : > "$out"
   for ((p = 0; p < ${#parts[@]}; p++)); do
