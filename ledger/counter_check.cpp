@@ -1,8 +1,14 @@
 // SCR.TFD's journal counters against the journal they count, at the start of a run.
 #include "ledger/data_files.h"
+#include "store/journal_counters.h"
 
 namespace tf {
 
+namespace {
+
+// The journal's whole records and its last transaction number; a journal that is not
+// there is empty. False, with nothing read, when it is there but cannot be opened (the
+// dialogs that open it say why); a read error ends the program.
 bool ReadJournalExtent(Ledger& l, JournalExtent& j) {
   Dos& dos = l.con.dos;
   const std::string& name = l.files.journalFileName;
@@ -26,6 +32,8 @@ bool ReadJournalExtent(Ledger& l, JournalExtent& j) {
   if (code != DosOK) IoErrorFatal(l.con, code, name);
   return true;
 }
+
+}  // namespace
 
 void RefuseDamagedCounters(Ledger& l) {
   JournalExtent j;

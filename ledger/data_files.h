@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "ledger/ledger.h"
-#include "store/journal_counters.h"
 
 namespace tf {
 
@@ -40,10 +39,6 @@ std::string DataFilesInUseText(const Ledger& l);  // DATA FILES IN USE ON DRIVE 
 [[noreturn]] void RefuseDataFiles(Ledger& l, std::string_view first, std::string_view second,
                                   std::string_view third);
 
-// The journal's whole records and its last transaction number; a journal that is not
-// there is empty. False, with nothing read, when it is there but cannot be opened (the
-// dialogs that open it say why); a read error ends the program.
-bool ReadJournalExtent(Ledger& l, JournalExtent& j);
 // Once the data files are held and SCR.TFD is read: a journal that SCR.TFD's counters
 // contradict (store/journal_counters.h) is refused with both figures, before anything
 // is written, since a posting would make the damage worse.

@@ -7,6 +7,7 @@
 #include "console/dates.h"
 #include "ledger/data_files.h"
 #include "ledger/ledger.h"
+#include "store/journal_counters.h"
 #include "tools/export_books.h"
 
 namespace tf {
