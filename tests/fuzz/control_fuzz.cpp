@@ -24,9 +24,10 @@ bool RefusedAtStart(std::span<const uint8_t> control) {
   return CheckJournalCounters(DecodeControlRecord(control.first(ControlRecordSize)), j) != CounterFault::None;
 }
 
-// Title, drive C, the date proposed, then choice 8's control information.
+// Title, drive C, the date proposed, then choice 8: the organisation and printer forms
+// as stored, left with Esc, and the control information.
 void StartTfd(FuzzFolder& folder, std::span<const uint8_t> control) {
-  FuzzMachine m(folder, " {ENTER}{ENTER}8{ENTER}");
+  FuzzMachine m(folder, " {ENTER}{ENTER}81{ESC}2{ESC}3 {ESC}");
   RunInput([&] { RunTfd(m.dos); });
   if (RefusedAtStart(control)) {
     Require(folder.AllWrites() == 0, "a control record the start-up refuses has nothing written");
