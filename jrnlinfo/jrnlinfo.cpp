@@ -2,19 +2,25 @@
 
 #include "platform/data_lock.h"
 #include "platform/dos_names.h"
+#include "store/journal_counters.h"
 
 namespace tf {
 
 namespace {
 
+// The SCR.TFD beside a ledger's live journal; empty for any other file.
+std::string ControlFileBeside(const std::string& name) {
+  const size_t cut = name.find_last_of("/\\:");
+  const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+  if (!EqualsCaseBlind(base, "TRANJRNL.TFD")) return {};
+  return (cut == std::string::npos ? std::string() : name.substr(0, cut + 1)) + "SCR.TFD";
+}
+
 // A ledger's live journal is read as a reader of the ledger whose SCR.TFD is beside it,
 // so that it is read as the last whole change left it, never in the middle of one.
 // History files are written once, inside the journal's clearing, and stay free to read.
-bool HoldLedgerOfJournal(LineConsole& console, Dos& dos, const std::string& name, HeldLock& lock) {
-  const size_t cut = name.find_last_of("/\\:");
-  const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
-  if (!EqualsCaseBlind(base, "TRANJRNL.TFD")) return true;
-  const std::string anchor = (cut == std::string::npos ? std::string() : name.substr(0, cut + 1)) + "SCR.TFD";
+bool HoldLedgerOfJournal(LineConsole& console, Dos& dos, const std::string& anchor, HeldLock& lock) {
+  if (anchor.empty()) return true;
   bool undone = false;
   switch (TakeDataFiles(dos, anchor, FileLock::Shared, lock, undone)) {
     case DataAccess::InUse:
@@ -32,9 +38,29 @@ bool HoldLedgerOfJournal(LineConsole& console, Dos& dos, const std::string& name
   return true;
 }
 
+// What the counters of the SCR.TFD beside a live journal say against it; empty when
+// they agree, or when there is no SCR.TFD to read.
+std::string CounterDamage(Dos& dos, const std::string& anchor, const std::string& name,
+                          const JournalSummary& summary) {
+  if (anchor.empty()) return {};
+  FileHandle h;
+  if (!DosOpen(dos, anchor, OpenMode::ReadOnly, h).ok()) return {};
+  ControlBytes bytes{};
+  size_t got = 0;
+  const bool read = DosRead(dos, h, 0, bytes, got).ok() && got == bytes.size();
+  DosClose(dos, h);
+  if (!read) return {};
+  const ControlRecord control = DecodeControlRecord(bytes);
+  const JournalExtent j{int64_t(summary.recordCount), summary.last.transactionNumber};
+  const CounterFault fault = CheckJournalCounters(control, j);
+  if (fault == CounterFault::None) return {};
+  return CounterFaultText(fault, control, j, name, anchor) +
+         ": the books are damaged; tallyfold(5) says how to mend them";
+}
+
 }  // namespace
 
-int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& dos) {
+int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& dos, std::string* damage) {
   LineLowVideo(console);
   LineWriteLn(console, "This displays information about a Tallyfold ");
   LineWriteLn(console, "Transaction Journal file.");
@@ -47,8 +73,9 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   // The name as given opens the file (a host path is case-sensitive); only the
   // report shows it upper-cased.
   const std::string upperName = UpperCaseName(name);
+  const std::string anchor = ControlFileBeside(name);
   HeldLock ledgerLock;
-  if (!HoldLedgerOfJournal(console, dos, name, ledgerLock)) return 0;
+  if (!HoldLedgerOfJournal(console, dos, anchor, ledgerLock)) return 0;
   JournalSummary summary;
   const DosResult read = ReadJournalSummary(dos, name, summary);
   if (!read.ok()) {
@@ -56,6 +83,7 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
     return RunTimeErrorStatus(read.code);
   }
   WriteJournalReport(console, upperName, summary);
+  if (damage != nullptr) *damage = CounterDamage(dos, anchor, name, summary);
   return 0;
 }
 

@@ -16,8 +16,11 @@ constexpr size_t JournalNameLength = 66;
 constexpr int InputEndedStatus = 1;  // input ended while a name was asked for
 
 // Runs the program on its command-line arguments (without the program name) and
-// gives the exit status. Ctrl-C ends it through EndProgram.
-int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& dos);
+// gives the exit status. Ctrl-C ends it through EndProgram. When the file is a live
+// journal whose SCR.TFD counts otherwise, the report is given all the same (its figures
+// are what mending needs) and `damage` receives the fault in words, for standard error.
+int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& dos,
+                std::string* damage = nullptr);
 
 // The name dialog: the candidate first, then the prompt until a file opens.
 enum class NameStatus { Found, InputEnded };

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   tf::LineConsole console{&backend, &clock};
   console.dos = &dos;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos); });
-  return tf::EndWithOutput(status, "jrnlinfo", backend.WriteError());
+  std::string damage;
+  const int status = tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos, &damage); });
+  const int ended = tf::EndWithOutput(status, "jrnlinfo", backend.WriteError());
+  if (!damage.empty()) std::cerr << "jrnlinfo: " << damage << "\n";
+  return ended;
 }

@@ -91,6 +91,7 @@ void StartUpDataFiles(Ledger& l) {
   const DosResult opened = DosOpen(c.dos, f.controlFileName, OpenMode::ReadWrite, f.controlFile);
   if (!opened.ok()) IoErrorFatal(c, opened.code, f.controlFileName);
   ReadControlRecord(l);
+  RefuseDamagedCounters(l);
   WriteDriveConfig(l);
 
   ShowSystemDates(l);

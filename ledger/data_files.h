@@ -38,6 +38,15 @@ DataAccess OpenLedgerForReading(Ledger& l, bool& undone);
 std::string DataFilesInUseText(const Ledger& l);  // DATA FILES IN USE ON DRIVE C
 // A reader's: the data files are being changed, and the change did not end in time.
 std::string DataFilesBusyText();
+// Data files that must not be used: three lines at column 9 (rows 7, 9 and 10, where
+// DATA FILES NOT FOUND would stand), the error beep, and the end with status 0.
+[[noreturn]] void RefuseDataFiles(Ledger& l, std::string_view first, std::string_view second,
+                                  std::string_view third);
+
+// Once the data files are held and SCR.TFD is read: a journal that SCR.TFD's counters
+// contradict (store/journal_counters.h) is refused with both figures, before anything
+// is written, since a posting would make the damage worse.
+void RefuseDamagedCounters(Ledger& l);
 void OpenAccountFiles(Ledger& l);
 void CloseAccountFiles(Ledger& l);
 void OpenJournal(Ledger& l);

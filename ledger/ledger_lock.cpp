@@ -5,8 +5,6 @@
 
 namespace tf {
 
-namespace {
-
 [[noreturn]] void RefuseDataFiles(Ledger& l, std::string_view first, std::string_view second,
                                   std::string_view third) {
   Console& c = l.con;
@@ -21,6 +19,8 @@ namespace {
   ErrorBeep(c);
   EndProgram(0);
 }
+
+namespace {
 
 [[noreturn]] void RefuseInUse(Ledger& l) {
   NoteDataFolder(l, DataFolderTrouble::InUse);

@@ -54,6 +54,8 @@ void RunStartup(Dos& dos) {
   if (DataFilesExist(l)) {
     ReadExistingControlRecord(l);
     if (l.control.lastTransactionNumber != 0) RefuseToRun(con);
+    // A journal that holds lines says TFD has posted, whatever the number says.
+    RefuseDamagedCounters(l);
   } else {
     CreateDataFiles(l);
   }

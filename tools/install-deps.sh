@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libncurses-dev tmux
-  libcairo2-dev poppler-utils hledger ledger fio samba nbtscan groff man-db dpkg-dev fonts-dejavu-core)
+  libcairo2-dev poppler-utils hledger ledger fio samba nbtscan groff man-db dpkg-dev fonts-dejavu-core
+  clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

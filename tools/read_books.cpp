@@ -7,6 +7,7 @@
 #include "console/dates.h"
 #include "ledger/data_files.h"
 #include "ledger/ledger.h"
+#include "store/journal_counters.h"
 #include "tools/export_books.h"
 #include "tools/read_books.h"
 
@@ -119,23 +120,41 @@ std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
   return {};
 }
 
+// What the last transaction number is trusted for, once the journal's length agrees.
+std::string NumberFault(Ledger& l, const ControlRecord& control, const JournalExtent& j) {
+  const CounterFault fault = CheckJournalCounters(control, j);
+  if (fault == CounterFault::None) return {};
+  return Damaged(l.files.controlFileName,
+                 CounterFaultText(fault, control, j, BareName(l.files.journalFileName), BareName(l.files.controlFileName)));
+}
+
 }  // namespace
 
-std::string CheckJournalLength(Ledger& l, int count) {
+std::string CheckJournalAgainstControl(Ledger& l, const ControlRecord& control) {
   LedgerFiles& f = l.files;
-  const int32_t held = f.journal.isOpen() ? PlainRecordCount(l.con.dos, f.journal, JournalRecordSize) : 0;
-  if (held < count)
+  Dos& dos = l.con.dos;
+  const int count = control.journalEntriesUsed;
+  const int32_t held = f.journal.isOpen() ? PlainRecordCount(dos, f.journal, JournalRecordSize) : 0;
+  // Lines past the count would be left out, as TFD's next posting would overwrite
+  // them: the books are damaged either way.
+  if (held != count)
     return Damaged(f.journalFileName, "it holds " + std::to_string(held) + " lines where SCR.TFD counts " +
                                           std::to_string(count));
-  return {};
+  if (held == 0) return NumberFault(l, control, {});
+  JournalBytes last{};
+  size_t got = 0;
+  const DosResult r = DosRead(dos, f.journal, uint64_t(held - 1) * JournalRecordSize, last, got);
+  if (!r.ok() || got != last.size()) return Damaged(f.journalFileName, "its last line cannot be read");
+  return NumberFault(l, control, {held, DecodeJournalRecord(last).transactionNumber});
 }
 
 namespace {
 
-std::string ReadJournal(Ledger& l, int count, std::vector<JournalRecord>& journal) {
+std::string ReadJournal(Ledger& l, const ControlRecord& control, std::vector<JournalRecord>& journal) {
   LedgerFiles& f = l.files;
   Dos& dos = l.con.dos;
-  if (std::string why = CheckJournalLength(l, count); !why.empty()) return why;
+  const int count = control.journalEntriesUsed;
+  if (std::string why = CheckJournalAgainstControl(l, control); !why.empty()) return why;
   if (count == 0) return {};
   // One transfer for the whole journal; the lines are checked one by one.
   std::vector<uint8_t> bytes(size_t(count) * JournalRecordSize);
@@ -174,7 +193,7 @@ std::string ReadBooks(Dos& dos, Books& books) {
     failure = OpenBooksForReading(l, books.changeUndone);
     if (failure.empty()) failure = ReadCheckedControl(l, books.control);
     if (failure.empty()) failure = ReadAccounts(l, books.accounts);
-    if (failure.empty()) failure = ReadJournal(l, books.control.journalEntriesUsed, books.journal);
+    if (failure.empty()) failure = ReadJournal(l, books.control, books.journal);
   } catch (const ProgramEnd&) {
     // The store let its files go; failure says why.
   }

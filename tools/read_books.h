@@ -18,8 +18,9 @@ void CloseBooksAfterReading(Ledger& l);
 
 // The ControlRecord of the open SCR.TFD: an empty text, else what is damaged.
 std::string ReadCheckedControl(Ledger& l, ControlRecord& control);
-// An empty text when the open journal holds the `count` lines SCR.TFD counts.
-std::string CheckJournalLength(Ledger& l, int count);
+// An empty text when the open journal is what SCR.TFD's counters say: the lines it
+// counts, the last of them numbered as the last transaction (store/journal_counters.h).
+std::string CheckJournalAgainstControl(Ledger& l, const ControlRecord& control);
 
 // A fatal store error on one of the account files, in words for the user (for
 // Store::fatalErrorReport).

@@ -39,7 +39,7 @@ class KeyboardScope {
 std::string ReadLedgerForReports(Ledger& l, const ReportSelection& selection) {
   if (std::string failure = ReadCheckedControl(l, l.control); !failure.empty()) return failure;
   l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
-  return selection[ChooseJournal] ? CheckJournalLength(l, l.control.journalEntriesUsed) : std::string();
+  return selection[ChooseJournal] ? CheckJournalAgainstControl(l, l.control) : std::string();
 }
 
 void PrintReports(Ledger& l, const ReportSelection& selection) {

@@ -93,5 +93,22 @@ TEST_F(JrnlinfoBinaryTest, AReportThatCannotBeWrittenEndsWithStatus1AndSaysSo) {
   EXPECT_EQ(o.errors, "jrnlinfo: standard output: No space left on device\n");
 }
 
+TEST_F(JrnlinfoBinaryTest, ALiveJournalThatSCRTFDCountsOtherwiseIsNotedOnStandardError) {
+  WriteHostFile(dir.File("TRANJRNL.TFD"), Record(1989, 5, 3, 1) + Record(1989, 6, 1, 2));
+  std::string control(199, '\0');
+  control[38] = 1;  // journalEntriesUsed 1 of the 2 lines
+  control[40] = 2;  // lastTransactionNumber
+  WriteHostFile(dir.File("SCR.TFD"), control);
+  const BinaryOutcome o = Run({"TRANJRNL.TFD"}, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.output, Opening +
+                          "TRANJRNL.TFD contains transactions numbered from 1 through 2\n"
+                          "and dated from  5/ 3/1989 through  6/ 1/1989.\n"
+                          "It contains 2 physical records.\n");
+  EXPECT_EQ(o.errors,
+            "jrnlinfo: TRANJRNL.TFD holds 2 lines where SCR.TFD counts 1: the books are damaged; "
+            "tallyfold(5) says how to mend them\n");
+}
+
 }  // namespace
 }  // namespace tf

@@ -242,5 +242,58 @@ TEST(JournalDateText, FollowsTheDateTextForm) {
   }
 }
 
+
+// A live journal beside an SCR.TFD with the counters given.
+class JrnlinfoOnALedger : public JrnlinfoTest {
+ protected:
+  void Control(int16_t entriesUsed, int16_t lastTransaction) {
+    ControlRecord c;
+    c.journalEntriesUsed = entriesUsed;
+    c.lastTransactionNumber = lastTransaction;
+    const ControlBytes bytes = EncodeControlRecord(c);
+    WriteHostFile(machine.File("SCR.TFD"), std::string(bytes.begin(), bytes.end()));
+  }
+  int RunNoting(std::vector<std::string> args, std::string& damage) {
+    LineConsole console{&backend, &machine.clock};
+    return RunLineProgram(console, [&] { return RunJrnlinfo(args, console, machine.dos, &damage); });
+  }
+};
+
+TEST_F(JrnlinfoOnALedger, CountersThatContradictTheJournalAreNotedAfterTheSameReport) {
+  struct Case {
+    const char* what;
+    int16_t entriesUsed, lastTransaction;
+    std::string damage;
+  };
+  const std::vector<Case> cases = {
+      {"counted as the file holds", 2, 4, ""},
+      {"fewer counted", 1, 4, "TRANJRNL.TFD holds 2 lines where SCR.TFD counts 1"},
+      {"more counted", 3, 4, "TRANJRNL.TFD holds 2 lines where SCR.TFD counts 3"},
+      {"another last number", 2, 3, "TRANJRNL.TFD ends with transaction 4 where SCR.TFD says 3"},
+  };
+  const std::string report = Opening +
+                             "TRANJRNL.TFD contains transactions numbered from 3 through 4\n"
+                             "and dated from  1/ 2/1990 through  1/ 2/1990.\n"
+                             "It contains 2 physical records.\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backend.output.clear();
+    Journal("TRANJRNL.TFD", Record(1990, 1, 2, 3) + Record(1990, 1, 2, 4) + "cut");
+    Control(c.entriesUsed, c.lastTransaction);
+    std::string damage = "unset";
+    EXPECT_EQ(RunNoting({"TRANJRNL.TFD"}, damage), 0);
+    EXPECT_EQ(backend.output, report);
+    EXPECT_EQ(damage, c.damage.empty() ? "" : c.damage + ": the books are damaged; tallyfold(5) says how to mend them");
+  }
+}
+
+TEST_F(JrnlinfoOnALedger, AHistoryFileIsNeverJudgedByTheLiveCounters) {
+  Journal("TR00004.TFD", Record(1990, 1, 2, 3) + Record(1990, 1, 2, 4));
+  Control(0, 4);
+  std::string damage;
+  EXPECT_EQ(RunNoting({"TR00004.TFD"}, damage), 0);
+  EXPECT_EQ(damage, "");
+}
+
 }  // namespace
 }  // namespace tf

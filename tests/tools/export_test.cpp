@@ -398,6 +398,14 @@ TEST(Tfdexport, MissingOrDamagedFilesAreRefusedWithStatus2AndLeftAlone) {
        "INDEX.TFD is damaged"},
       {"journal shorter than counted", [](LedgerFixture& f) { std::filesystem::resize_file(f.File("TRANJRNL.TFD"), 0); },
        "TRANJRNL.TFD is damaged: it holds 0 lines where SCR.TFD counts 1"},
+      {"journal longer than counted",
+       [](LedgerFixture& f) {
+         f.WriteJournal({JournalRecord{{1989, 7, 15}, 1, "600001", "100001", 100.0, "Rent"},
+                         JournalRecord{{1989, 7, 16}, 2, "600001", "100001", 5.0, "Rent"}});
+       },
+       "TRANJRNL.TFD is damaged: it holds 2 lines where SCR.TFD counts 1"},
+      {"last transaction number behind the journal", [&](LedgerFixture& f) { replace(f, "SCR.TFD", 40, std::string(2, '\0')); },
+       "SCR.TFD is damaged: TRANJRNL.TFD ends with transaction 1 where SCR.TFD says 0"},
       {"journal date of month 13", [&](LedgerFixture& f) { replace(f, "TRANJRNL.TFD", 2, std::string("\x0d\x00", 2)); },
        "TRANJRNL.TFD is damaged: line 1 has a date that cannot be"},
   };

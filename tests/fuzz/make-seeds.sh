@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Writes the folders the fuzz targets are seeded from, with the suite's own programs:
+# sample/ the sample ledger, its CONFIG.TFD and the trial balance printed by a run of
+# tfd on it (LPT1.PRN, with that run's key script keys.txt); large/ a ledger whose
+# index has more pages and levels.
+# Usage: make-seeds.sh BIN_DIR SEEDS_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+rm -rf "$2"
+mkdir -p "$2"
+seeds=$(cd "$2" && pwd)
+# The programs are built with the sanitizers; what they keep at exit is no finding.
+export ASAN_OPTIONS=detect_leaks=0
+"$bin/makeledger" --sample "$seeds/sample" >/dev/null
+"$bin/makeledger" --accounts 400 --lines 300 "$seeds/large" >/dev/null
+cd "$seeds/sample"
+# Title, drive, processing date, choice 2 with the trial balance; the keys end at the
+# menu afterwards, which ends tfd as a hang-up would.
+keys=' {ENTER}{ENTER}2{ENTER}y'
+for field in $(seq 2 13); do keys+='{ENTER}'; done
+printf '# the trial balance of the sample ledger\n%s \n' "$keys" > keys.txt
+DOS_KEYS=keys.txt DOS_LPT1=LPT1.PRN DOS_CLOCK=1990-01-05T09:05:00 "$bin/tfd" >/dev/null
+for made in CONFIG.TFD LPT1.PRN; do
+  [ -s "$made" ] || { echo "make-seeds.sh: tfd wrote no $made" >&2; exit 1; }
+done
