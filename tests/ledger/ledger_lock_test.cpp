@@ -186,6 +186,10 @@ TEST_F(LedgerLock, TfdAndTfdstartRefuseEachOther) {
 
 TEST_F(LedgerLock, ReadersRunBesideReadersAndBesideAWriterAtAnyScreen) {
   f.WriteJournal({JournalLine(1, "400000", "", 1, "one")});
+  ControlRecord counted = JulyControlRecord();  // SCR.TFD counts the line, or tfd refuses the books
+  counted.journalEntriesUsed = 1;
+  counted.lastTransactionNumber = 1;
+  f.WriteControl(counted);
   LedgerSession reader(f.t.dos), other(f.t.dos);
   bool undone = false;
   ASSERT_EQ(OpenLedgerForReading(reader.ledger, undone), DataAccess::Granted);
