@@ -79,6 +79,11 @@ const ProgramRun Runs[] = {
      "2{ENTER}y{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}y{ENTER}{ENTER}y{ENTER}{ENTER}{ENTER}{SPACE}{WAIT}\n"
      "{ESC}y\n"},
     {"tfd",
+     "# the same three reports, now to the printer\n"
+     "{SPACE}{ENTER}{ENTER}\n"
+     "2{ENTER}y{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}y{ENTER}{ENTER}y{ENTER}{ENTER}{ENTER}{SPACE}{WAIT}\n"
+     "{ESC}y\n"},
+    {"tfd",
      "{SPACE}{ENTER}{ENTER}\n"
      "# the period close: the next period's end, then the space bar at Processing complete\n"
      "3{ENTER}02282025{ENTER}{SPACE}\n"
@@ -95,13 +100,14 @@ const ProgramRun Runs[] = {
 };
 
 // The source folder as the section expects it: build/bin with the programs, those
-// that take keys started through a stand-in that hands each run its key script.
+// that take keys started through a stand-in that hands each run its key script; and
+// a printer, an `lp` that keeps each job it is given as a file of its own.
 class SourceFolder {
  public:
   SourceFolder() {
     const char* bin = std::getenv("TF_BIN_DIR");
     real = bin ? bin : "";
-    for (const char* dir : {"src", "src/build", "src/build/bin", "home", "runs"}) {
+    for (const char* dir : {"src", "src/build", "src/build/bin", "home", "runs", "printer", "printed"}) {
       ::mkdir(root.File(dir).c_str(), 0755);
     }
     for (const char* program : {"lptview", "tfdexport", "jrnlinfo", "makeledger"}) {
@@ -116,6 +122,11 @@ class SourceFolder {
         "[ -f \"$keys\" ] || { echo \"run $n: no key script for $(basename \"$0\")\" >&2; exit 99; }\n"
         "DOS_KEYS=\"$keys\" DOS_SCREEN=\"$TF_RUNS/$n.screen\" exec \"$TF_REAL_BIN/$(basename \"$0\")\" \"$@\"\n";
     for (const char* program : {"tfd", "tfdstart"}) WriteHostExecutable(Bin(program), standIn);
+    WriteHostExecutable(root.File("printer/lp"),
+                        "#!/bin/bash\n"
+                        "[ $# -eq 0 ] || { echo \"lp: options not expected: $*\" >&2; exit 1; }\n"
+                        "n=$(ls \"$TF_PRINTED\" | wc -l)\n"
+                        "cat > \"$TF_PRINTED/job-$n\"\n");
     for (size_t i = 0; i < std::size(Runs); ++i) {
       WriteHostFile(Run(i, std::string(Runs[i].program) + ".keys"), Runs[i].keys);
     }
@@ -133,8 +144,10 @@ class SourceFolder {
     run.args = {"-u", "DOS_KEYS", "-u", "DOS_LPT1", "-u", "DOS_SCREEN", "-u", "DOS_DRIVE_D", "-u", "DOS_DISPLAY",
                 "bash", "-e", "-o", "pipefail", "-c", script};
     run.directory = root.File("src");
-    run.environment = {{"HOME", root.File("home")},       {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+    run.environment = {{"HOME", root.File("home")},
+                       {"PATH", root.File("printer") + ":/usr/local/bin:/usr/bin:/bin"},
                        {"TF_RUNS", root.File("runs")},    {"TF_REAL_BIN", real},
+                       {"TF_PRINTED", root.File("printed")},
                        {"DOS_CLOCK", "2025-01-15T17:00:00"}, {"DOS_SOUND", "off"}};
     return RunBinary(run);
   }
@@ -189,6 +202,15 @@ TEST(GettingStarted, TheReadmeSectionRunsAsItStandsFromNewBooksToAClosedYear) {
     EXPECT_FALSE(Contains(reports, part)) << part;  // only the three reports chosen
   }
   EXPECT_EQ(ReadHostFile(books + "/reports.pdf").substr(0, 5), "%PDF-");
+  // Printed through lptview to the printer: one PDF for each of the three reports.
+  std::vector<std::string> jobs = FolderEntries(s.root.File("printed"));
+  std::erase_if(jobs, [](const std::string& name) { return name[0] == '.'; });
+  EXPECT_EQ(jobs.size(), 3u);
+  for (const std::string& job : jobs) {
+    const std::string pdf = ReadHostFile(s.root.File("printed/" + job));
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-") << job;
+    EXPECT_TRUE(Contains(pdf, "%%EOF")) << job;
+  }
   EXPECT_EQ(ReadHostFile(books + "/year-end.pdf").substr(0, 5), "%PDF-");
   const std::string yearEnd = ReadHostFile(books + "/year-end.prn");
   // The period close moved the current period to February, so the statements before
