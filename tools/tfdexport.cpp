@@ -28,7 +28,8 @@ const tf::ProgramHelp Help{
     "written to them but the undoing of a change a killed tfd or tfdstart left half\n"
     "made, which any program on the ledger does first and which is reported.\n"
     "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
-    "missing or damaged, a transaction does not balance, or a wrong command line.\n"};
+    "missing or damaged, tfd or tfdstart has the ledger open, a transaction does not\n"
+    "balance, or a wrong command line.\n"};
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"

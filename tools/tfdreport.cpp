@@ -63,7 +63,8 @@ std::string HelpDetails() {
       "ledger's last processing date; the run stamp comes from the clock (DOS_CLOCK).\n"
       "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR; none is written.\n"
       "Exit status: 0 printed; 1 the output could not be written; 2 a data file is missing\n"
-      "or damaged, or a wrong command line.\n"
+      "or damaged, tfd or tfdstart has the ledger open, a report would end tfd (a balance\n"
+      "sheet without 400000), DOS_CLOCK cannot be used, or a wrong command line.\n"
       "\n"
       "Environment:\n"
       "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the run stamp's date and time\n";
