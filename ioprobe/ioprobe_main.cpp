@@ -11,7 +11,11 @@ const tf::ProgramHelp Help{
     "stations of a multi-station test start together when TESTFILE.QUE appears in the\n"
     "root of the drive.\n"
     "\n"
-    "  NETWARE_SERVER=FILE  the emulated NetWare shell (connection number, revision)\n",
+    "  NETWARE_SERVER=FILE  the emulated NetWare shell (connection number, revision)\n"
+    "\n"
+    "Exit status: 0 on every orderly end and a hang-up; 1 when the test file cannot be\n"
+    "created, or after an internal error; 2 when a setting, the terminal or the\n"
+    "NetWare server file cannot be used (a message says which).\n",
     true};
 
 }  // namespace

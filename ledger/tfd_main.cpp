@@ -17,7 +17,11 @@ const tf::ProgramHelp Help{
     "error.\n"
     "\n"
     "A full data disk ends a posting with \"Runtime error 101\" and undoes it; see the\n"
-    "manual page.\n",
+    "manual page.\n"
+    "\n"
+    "Exit status: 0 on every orderly end, a hang-up and the ledger's fatal messages;\n"
+    "2 when a setting below or the terminal cannot be used (a message says which);\n"
+    "N after \"Runtime error N\"; 1 after an internal error.\n",
     true, true};
 
 }  // namespace

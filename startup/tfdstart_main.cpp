@@ -11,7 +11,11 @@ const tf::ProgramHelp Help{
     "run once tfd has posted a transaction to the ledger.\n"
     "\n"
     "Files: CONFIG.TFD in the current folder; SCR.TFD, LEDGER.TFD and INDEX.TFD\n"
-    "created on the data drive.\n",
+    "created on the data drive.\n"
+    "\n"
+    "Exit status: 0 on every orderly end and a hang-up; 2 when a setting below or the\n"
+    "terminal cannot be used (a message says which); N after \"Runtime error N\"; 1\n"
+    "after an internal error.\n",
     true, true};
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The README's "Getting started" run as it stands: its shell blocks, in order, in one
 // shell, from a source folder whose build/bin holds the built programs, with a fresh
 // home. Each run of tfdstart or tfd takes the next key script below, which types what
-// the section's steps say; the section cannot drift from the programs unseen.
+// the section's steps say; the section cannot drift from the programs unseen. The
+// shell block of "Printing reports" is run the same way, from the source folder.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,8 +17,15 @@
 namespace tf {
 namespace {
 
-// The lines of the ```sh blocks between "## Getting started" and the next "## ".
-std::vector<std::string> GettingStartedCommands(const std::string& readme) {
+// The level of a Markdown heading ("### Printing reports" is 3), 0 for other lines.
+size_t HeadingLevel(const std::string& line) {
+  const size_t hashes = line.find_first_not_of('#');
+  return hashes != 0 && hashes != std::string::npos && line[hashes] == ' ' ? hashes : 0;
+}
+
+// The lines of the ```sh blocks of the README section under `heading`, up to the next
+// heading of its level or above.
+std::vector<std::string> ShellCommandsOf(const std::string& readme, const std::string& heading) {
   std::vector<std::string> commands;
   bool inSection = false, inBlock = false;
   size_t at = 0;
@@ -25,7 +33,13 @@ std::vector<std::string> GettingStartedCommands(const std::string& readme) {
     const size_t end = std::min(readme.find('\n', at), readme.size());
     const std::string line = readme.substr(at, end - at);
     at = end + 1;
-    if (line.starts_with("## ")) inSection = line == "## Getting started";
+    if (!inBlock && HeadingLevel(line) != 0) {
+      if (line == heading) {
+        inSection = true;
+      } else if (HeadingLevel(line) <= HeadingLevel(heading)) {
+        inSection = false;
+      }
+    }
     if (!inSection) continue;
     if (line.starts_with("```")) {
       inBlock = !inBlock && line == "```sh";
@@ -34,6 +48,10 @@ std::vector<std::string> GettingStartedCommands(const std::string& readme) {
     if (inBlock) commands.push_back(line);
   }
   return commands;
+}
+
+std::vector<std::string> GettingStartedCommands(const std::string& readme) {
+  return ShellCommandsOf(readme, "## Getting started");
 }
 
 struct ProgramRun {
@@ -79,6 +97,11 @@ const ProgramRun Runs[] = {
      "2{ENTER}y{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}y{ENTER}{ENTER}y{ENTER}{ENTER}{ENTER}{SPACE}{WAIT}\n"
      "{ESC}y\n"},
     {"tfd",
+     "# the same three reports, now to the printer\n"
+     "{SPACE}{ENTER}{ENTER}\n"
+     "2{ENTER}y{ENTER}{ENTER}{ENTER}{ENTER}{ENTER}y{ENTER}{ENTER}y{ENTER}{ENTER}{ENTER}{SPACE}{WAIT}\n"
+     "{ESC}y\n"},
+    {"tfd",
      "{SPACE}{ENTER}{ENTER}\n"
      "# the period close: the next period's end, then the space bar at Processing complete\n"
      "3{ENTER}02282025{ENTER}{SPACE}\n"
@@ -95,13 +118,14 @@ const ProgramRun Runs[] = {
 };
 
 // The source folder as the section expects it: build/bin with the programs, those
-// that take keys started through a stand-in that hands each run its key script.
+// that take keys started through a stand-in that hands each run its key script; and
+// a printer, an `lp` that keeps each job it is given as a file of its own.
 class SourceFolder {
  public:
   SourceFolder() {
     const char* bin = std::getenv("TF_BIN_DIR");
     real = bin ? bin : "";
-    for (const char* dir : {"src", "src/build", "src/build/bin", "home", "runs"}) {
+    for (const char* dir : {"src", "src/build", "src/build/bin", "home", "runs", "printer", "printed"}) {
       ::mkdir(root.File(dir).c_str(), 0755);
     }
     for (const char* program : {"lptview", "tfdexport", "jrnlinfo", "makeledger"}) {
@@ -116,6 +140,11 @@ class SourceFolder {
         "[ -f \"$keys\" ] || { echo \"run $n: no key script for $(basename \"$0\")\" >&2; exit 99; }\n"
         "DOS_KEYS=\"$keys\" DOS_SCREEN=\"$TF_RUNS/$n.screen\" exec \"$TF_REAL_BIN/$(basename \"$0\")\" \"$@\"\n";
     for (const char* program : {"tfd", "tfdstart"}) WriteHostExecutable(Bin(program), standIn);
+    WriteHostExecutable(root.File("printer/lp"),
+                        "#!/bin/bash\n"
+                        "[ $# -eq 0 ] || { echo \"lp: options not expected: $*\" >&2; exit 1; }\n"
+                        "n=$(ls \"$TF_PRINTED\" | wc -l)\n"
+                        "cat > \"$TF_PRINTED/job-$n\"\n");
     for (size_t i = 0; i < std::size(Runs); ++i) {
       WriteHostFile(Run(i, std::string(Runs[i].program) + ".keys"), Runs[i].keys);
     }
@@ -133,8 +162,10 @@ class SourceFolder {
     run.args = {"-u", "DOS_KEYS", "-u", "DOS_LPT1", "-u", "DOS_SCREEN", "-u", "DOS_DRIVE_D", "-u", "DOS_DISPLAY",
                 "bash", "-e", "-o", "pipefail", "-c", script};
     run.directory = root.File("src");
-    run.environment = {{"HOME", root.File("home")},       {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+    run.environment = {{"HOME", root.File("home")},
+                       {"PATH", root.File("printer") + ":/usr/local/bin:/usr/bin:/bin"},
                        {"TF_RUNS", root.File("runs")},    {"TF_REAL_BIN", real},
+                       {"TF_PRINTED", root.File("printed")},
                        {"DOS_CLOCK", "2025-01-15T17:00:00"}, {"DOS_SOUND", "off"}};
     return RunBinary(run);
   }
@@ -189,6 +220,15 @@ TEST(GettingStarted, TheReadmeSectionRunsAsItStandsFromNewBooksToAClosedYear) {
     EXPECT_FALSE(Contains(reports, part)) << part;  // only the three reports chosen
   }
   EXPECT_EQ(ReadHostFile(books + "/reports.pdf").substr(0, 5), "%PDF-");
+  // Printed through lptview to the printer: one PDF for each of the three reports.
+  std::vector<std::string> jobs = FolderEntries(s.root.File("printed"));
+  std::erase_if(jobs, [](const std::string& name) { return name[0] == '.'; });
+  EXPECT_EQ(jobs.size(), 3u);
+  for (const std::string& job : jobs) {
+    const std::string pdf = ReadHostFile(s.root.File("printed/" + job));
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-") << job;
+    EXPECT_TRUE(Contains(pdf, "%%EOF")) << job;
+  }
   EXPECT_EQ(ReadHostFile(books + "/year-end.pdf").substr(0, 5), "%PDF-");
   const std::string yearEnd = ReadHostFile(books + "/year-end.prn");
   // The period close moved the current period to February, so the statements before
@@ -236,6 +276,76 @@ TEST(GettingStarted, TheCommandsAreTakenFromTheShellBlocksOfThatSectionOnly) {
       "```\nnot a command\n```\n\n### Sub\n\n```sh\nlptview --text LPT1.PRN\n```\n\n## Installing\n\n"
       "```sh\ncmake --install build\n```\n";
   EXPECT_EQ(GettingStartedCommands(readme), (std::vector<std::string>{"cd ~/books", "tfd", "lptview --text LPT1.PRN"}));
+  const std::string nested =
+      "## Running\n\n### Printing reports\n\n```sh\n# a comment, not a heading\ncd demo\n```\n\n"
+      "### Closing\n\n```sh\ntfd\n```\n";
+  EXPECT_EQ(ShellCommandsOf(nested, "### Printing reports"),
+            (std::vector<std::string>{"# a comment, not a heading", "cd demo"}));
+}
+
+// The printing section's runs as they stand, pasted in the source folder where the demo
+// has made its books: each run prints the sample's trial balance, to a file, through
+// lptview to lp, and raw to lp and to lpr.
+TEST(ReadmePrinting, TheRunsOfPrintingReportsWorkAsPastedInTheSourceFolder) {
+  const char* source = std::getenv("TF_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::vector<std::string> commands =
+      ShellCommandsOf(ReadHostFile(std::string(source) + "/README.md"), "### Printing reports");
+  ASSERT_EQ(commands.size(), 5u);
+  EXPECT_EQ(commands.front(), "cd demo");
+
+  SourceFolder s;
+  ::unlink(s.Bin("tfd").c_str());  // the real one: every run takes the same keys
+  ASSERT_EQ(::symlink((s.real + "/tfd").c_str(), s.Bin("tfd").c_str()), 0);
+  WriteHostExecutable(s.root.File("printer/lpr"),
+                      "#!/bin/bash\n"
+                      "[ \"$*\" = -l ] || { echo \"lpr: options not expected: $*\" >&2; exit 1; }\n"
+                      "n=$(ls \"$TF_PRINTED\" | wc -l)\n"
+                      "cat > \"$TF_PRINTED/job-$n-lpr\"\n");
+  WriteHostExecutable(s.root.File("printer/lp"),
+                      "#!/bin/bash\n"
+                      "n=$(ls \"$TF_PRINTED\" | wc -l)\n"
+                      "case \"$*\" in\n"
+                      "  '') cat > \"$TF_PRINTED/job-$n-lp\" ;;\n"
+                      "  '-o raw') cat > \"$TF_PRINTED/job-$n-lp-raw\" ;;\n"
+                      "  *) echo \"lp: options not expected: $*\" >&2; exit 1 ;;\n"
+                      "esac\n");
+  BinaryRun demo;
+  demo.program = s.Bin("makeledger");
+  demo.args = {"--sample", s.root.File("src/demo")};
+  ASSERT_EQ(RunBinary(demo).status, 0);
+  // Title, drive, the proposed date; the trial balance alone, printed; out.
+  const std::string keys = s.root.File("trial-balance.keys");
+  std::string enters;
+  for (int i = 0; i < 12; ++i) enters += "{ENTER}";
+  WriteHostFile(keys, " {ENTER}{ENTER}2{ENTER}y" + enters + "{SPACE}{WAIT}{ESC}y");
+
+  std::string script;
+  for (const std::string& c : commands) script += c + "\n";
+  BinaryRun run;
+  run.program = "/usr/bin/env";
+  run.args = {"-u", "DOS_LPT1", "-u", "DOS_SCREEN", "-u", "DOS_DRIVE_C", "bash", "-e", "-o", "pipefail", "-c", script};
+  run.directory = s.root.File("src");
+  run.environment = {{"HOME", s.root.File("home")},
+                     {"PATH", s.root.File("printer") + ":/usr/local/bin:/usr/bin:/bin"},
+                     {"TF_PRINTED", s.root.File("printed")},
+                     {"DOS_KEYS", keys},
+                     {"DOS_CLOCK", "2026-12-31T17:00:00"},
+                     {"DOS_SOUND", "off"}};
+  const BinaryOutcome o = RunBinary(run);
+  ASSERT_EQ(o.status, 0) << o.output << o.errors;
+  EXPECT_FALSE(Contains(o.output + o.errors, "DATA FILES NOT FOUND")) << o.output << o.errors;
+
+  const std::string report = ReadHostFile(s.root.File("src/demo/report.prn"));
+  EXPECT_TRUE(Contains(report, "TRIAL BALANCE"));
+  EXPECT_FALSE(Contains(report, "BALANCE SHEET"));
+  const std::string printed = s.root.File("printed/");
+  EXPECT_EQ(ReadHostFile(printed + "job-0-lp").substr(0, 5), "%PDF-");
+  EXPECT_EQ(ReadHostFile(printed + "job-1-lp-raw"), report);
+  EXPECT_EQ(ReadHostFile(printed + "job-2-lpr"), report);
+  std::vector<std::string> jobs = FolderEntries(s.root.File("printed"));
+  std::erase_if(jobs, [](const std::string& name) { return name[0] == '.'; });
+  EXPECT_EQ(jobs.size(), 3u);
 }
 
 }  // namespace
