@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string>
+
 #include "ioprobe/ioprobe.h"
 #include "platform/program_info.h"
 
@@ -9,14 +12,24 @@ const tf::ProgramHelp Help{
     "Runs on an 80 x 25 text screen. Takes no arguments. F1 starts a test, F2 waits for\n"
     "another station's start, Esc ends. Each station writes its own TESTFILE.nnn; the\n"
     "stations of a multi-station test start together when TESTFILE.QUE appears in the\n"
-    "root of the drive.\n"
+    "root of the drive. Ctrl-C, SIGTERM or SIGHUP during a test ends it after the\n"
+    "transfer under way and removes the test file.\n"
     "\n"
-    "  NETWARE_SERVER=FILE  the emulated NetWare shell (connection number, revision)\n",
+    "  NETWARE_SERVER=FILE  the emulated NetWare shell (connection number, revision)\n"
+    "\n"
+    "Exit status: 0 when the program ends through its menu or its question, on\n"
+    "SIGTERM or SIGHUP, and on Ctrl-C during a test; 1 when the test file cannot be\n"
+    "created (the reason follows on standard error) or on an internal error; 2 when a\n"
+    "setting cannot be used (a DOS_ variable, the DOS_KEYS file, the NETWARE_SERVER file).\n",
     true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
-  return tf::RunProgram([](tf::Dos& dos) { tf::RunIoprobe(dos); });
+  std::string notice;
+  const int status = tf::RunProgram([&notice](tf::Dos& dos) { tf::RunIoprobe(dos, notice); });
+  // After the terminal is restored, so that the line stays readable.
+  if (!notice.empty()) std::fprintf(stderr, "ioprobe: %s\n", notice.c_str());
+  return status;
 }

@@ -14,12 +14,10 @@ void CloseOnHangUp(Probe& p) {
 
 }  // namespace
 
-void RunIoprobe(Dos& dos) {
-  Probe p(dos);
+void RunIoprobe(Dos& dos, std::string& notice) {
+  Probe p(dos, notice);
   HangUpHookScope hooks(dos);
   dos.hangUpHooks.push_back([&p] { CloseOnHangUp(p); });
-  // The first reading of the clock loads the time zone: done here, not inside a run.
-  dos.clock->Ticks();
   ShowTitleScreen(p);
   ChooseColours(p);
   DrawMainScreen(p);

@@ -1,5 +1,6 @@
-// One test run: the transfers timed by the tick count, and the repetitions of the
-// run in repeat mode.
+// One test run: the transfers timed by the clock at its full resolution, and the
+// repetitions of the run in repeat mode. A hang-up (SIGTERM, SIGHUP, or Ctrl-C at a
+// terminal while the runs go on) ends the program after the transfer under way.
 #include <algorithm>
 #include <cstdio>
 
@@ -10,6 +11,7 @@ namespace tf {
 namespace {
 
 constexpr int RepeatPauseMs = 3000;
+constexpr int PauseStepMs = 100;  // how late a hang-up in the pause can be acted on
 
 void PrepareResultArea(Probe& p) {
   WriteAt(p, 16, 6, std::string(70, ' '), 11, 1);
@@ -37,7 +39,7 @@ struct RunState {
   uint64_t keptPosition = 0;
 };
 
-void NextRecordSize(Probe& p, RunState& run, size_t transferred) {
+void NextRecordSize(Probe& p, RunState& run, size_t transferred, const RunClock& clock) {
   const ProbeParameters& m = p.params;
   switch (m.manipulation) {
     case ManipulateDecrement:
@@ -47,7 +49,9 @@ void NextRecordSize(Probe& p, RunState& run, size_t transferred) {
       run.size += run.step;
       break;
     case ManipulateRandom:
-      run.size = RandomRecordSize(p.dos, m.recordSize);
+      // Every reading of one draw sees the fast clock as read after the transfer: they
+      // follow it within a microsecond, far inside one hundredth of a second.
+      run.size = RandomRecordSize([&clock] { return clock.Hundredths(); }, m.recordSize);
       break;
     default:
       break;
@@ -57,12 +61,13 @@ void NextRecordSize(Probe& p, RunState& run, size_t transferred) {
   }
 }
 
-// True when the run went through all its transfers.
+// True when the run went through all its transfers; false when one fell short.
 bool TimedTransfers(Probe& p, RunState& run, Progress& g) {
   const ProbeParameters& m = p.params;
   const bool alternate = m.io == IoAlternate;
+  RunClock clock(*p.dos.clock);
   TickSampler ticks;
-  ticks.Sample(p.dos.clock->Ticks());
+  ticks.Sample(clock.Ticks());
   g.ioCount = 1;
   while (g.ioCount <= m.repetitions) {
     if (alternate) {
@@ -81,22 +86,33 @@ bool TimedTransfers(Probe& p, RunState& run, Progress& g) {
     const DosResult r = run.writing
                             ? DosWrite(p.dos, p.testFile, run.pointer, {p.buffer.data(), want}, done)
                             : DosRead(p.dos, p.testFile, run.pointer, {p.buffer.data(), want}, done);
+    EndIfHangUp(p);
     run.pointer += done;
     if (run.writing) run.writePosition += done;
     if (m.file == FileOverlay) run.pointer = run.writePosition = 0;
-    if (!r.ok() || done < want) {
-      ShowTransferError(p);
-      return false;
-    }
+    if (!r.ok() || done < want) return false;
     g.totalBytes += static_cast<uint32_t>(done);
-    g.sinceDisplay += ticks.Sample(p.dos.clock->Ticks());
+    clock.Read();
+    g.elapsedNs = clock.ElapsedNanoseconds();
+    g.sinceDisplay += ticks.Sample(clock.Ticks());
     if (g.sinceDisplay >= ProgressTicks) ShowProgress(p, g);
-    NextRecordSize(p, run, done);
+    NextRecordSize(p, run, done, clock);
     ++g.ioCount;
   }
-  g.sinceDisplay += ticks.Sample(p.dos.clock->Ticks());
+  clock.Read();
+  g.elapsedNs = clock.ElapsedNanoseconds();
   --g.ioCount;
   return true;
+}
+
+// The pause between repeated runs, in steps, so that a hang-up is not kept waiting.
+void RepeatPause(Probe& p) {
+  InterruptKeyScope interrupts(p.dos);
+  for (int left = RepeatPauseMs; left > 0; left -= PauseStepMs) {
+    EndIfHangUp(p);
+    Delay(p.dos, std::min(left, PauseStepMs));
+  }
+  EndIfHangUp(p);
 }
 
 // True when the run ended with its result; false when an error ended it.
@@ -124,10 +140,19 @@ bool OneRun(Probe& p) {
   // Alternate starts as a read, so that its first step is a write.
   run.writing = m.io == IoWrite;
   Progress g;
-  if (!TimedTransfers(p, run, g)) return false;
+  bool completed = false;
+  {
+    // No key is read while the transfers go on; Ctrl-C at a terminal stops them.
+    InterruptKeyScope interrupts(p.dos);
+    completed = TimedTransfers(p, run, g);
+  }
+  if (!completed) {
+    ShowTransferError(p);
+    return false;
+  }
   ShowProgress(p, g);
   char total[48];
-  std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.totalTicks / TicksPerSecond);
+  std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.elapsedNs / 1e9);
   WriteAt(p, 23, 2, total, 11, 5);
   return true;
 }
@@ -143,12 +168,18 @@ bool DiscardedWaitingKeys(Probe& p) {
 void RunTest(Probe& p) {
   while (OneRun(p) && p.params.repeat) {
     if (DiscardedWaitingKeys(p)) break;
-    Delay(p.dos, RepeatPauseMs);
+    RepeatPause(p);
     if (DiscardedWaitingKeys(p)) break;
     WriteAt(p, 23, 2, std::string(30, ' '), 11, 5);
     DosClose(p.dos, p.testFile);
   }
   EndOfTestQuestion(p);
+}
+
+void EndIfHangUp(Probe& p) {
+  if (!HangUpPending()) return;
+  RunHangUpHooks(p.dos);
+  EndProgram(0);
 }
 
 void EndOfTestQuestion(Probe& p) {

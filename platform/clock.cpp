@@ -91,11 +91,19 @@ bool ParseNumber(std::string_view text, size_t at, size_t width, int& out) {
 
 }  // namespace
 
+int64_t Clock::ElapsedNanoseconds() { return int64_t(Ticks()) * 65536 * 1'000'000'000LL / 1193180; }
+
 DosDateTime RealClock::Now() { return FromLocalMs(RealLocalMs()); }
 
 uint32_t RealClock::Ticks() {
   int64_t ms = RealLocalMs();
   return TicksOfDayMs(ms - FloorDiv(ms, MsPerDay) * MsPerDay);
+}
+
+int64_t RealClock::ElapsedNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void RealClock::Delay(int milliseconds) {

@@ -41,21 +41,23 @@ class NotingFileSystem : public FaultInjectingFileSystem {
   }
 };
 
-// Ticks that climb evenly from the first reading to `total` at reading `readings`.
-class SteadyTickClock : public Clock {
+// A run that takes `totalNs`: the fast clock climbs evenly from its first reading (the
+// run's start) to reading `readings` (a run of n transfers reads it n + 2 times).
+class SteadyRunClock : public Clock {
  public:
-  SteadyTickClock(Clock& inner, uint32_t total, uint32_t readings) : inner_(inner), total_(total), readings_(readings) {}
+  SteadyRunClock(Clock& inner, int64_t totalNs, int64_t readings) : inner_(inner), total_(totalNs), readings_(readings) {}
   DosDateTime Now() override { return inner_.Now(); }
+  uint32_t Ticks() override { return inner_.Ticks(); }
   void Delay(int ms) override { inner_.Delay(ms); }
-  uint32_t Ticks() override {
-    const uint32_t i = calls_ < readings_ ? calls_ : readings_ - 1;
+  int64_t ElapsedNanoseconds() override {
+    const int64_t i = calls_ < readings_ ? calls_ : readings_ - 1;
     ++calls_;
-    return 1000 + static_cast<uint32_t>(uint64_t(i) * total_ / (readings_ - 1));
+    return 5'000'000'000 + i * total_ / (readings_ - 1);
   }
 
  private:
   Clock& inner_;
-  uint32_t total_, readings_, calls_ = 0;
+  int64_t total_, readings_, calls_ = 0;
 };
 
 struct ProbeRig {
@@ -67,7 +69,7 @@ struct ProbeRig {
     // Runs before IOPROBE's own hang-up hook, so it sees what was left before
     // anything is cleaned away.
     t.dos.hangUpHooks.push_back([this] { AtHangUp(); });
-    return RunToEnd(t.dos, [this] { RunIoprobe(t.dos); });
+    return RunToEnd(t.dos, [this] { RunIoprobe(t.dos, notice); });
   }
 
   std::string Text(int row, int column, size_t length) const { return t.Row(row + 1).substr(column, length); }
@@ -100,6 +102,7 @@ struct ProbeRig {
 
   TestDos t;
   NotingFileSystem files;
+  std::string notice;  // what the program leaves for standard error
   long testFileSizeAtEnd = -1;
   bool queueAtEnd = false;
 };
