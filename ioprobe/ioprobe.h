@@ -103,6 +103,9 @@ void RestoreScreen(Probe& p, const SavedScreen& saved);
 void Alert(Probe& p);
 void Buzz(Probe& p);
 int ReadProbeKey(Probe& p);  // waits; a pending hang-up ends the program here
+// At every end: the terminal keeps the rows above the cursor (the results with them)
+// and the shell's prompt comes on the last row.
+void CursorToThePromptsPlace(Probe& p);
 
 // Start-up screens (main_screen.cpp).
 void ShowTitleScreen(Probe& p);

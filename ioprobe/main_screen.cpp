@@ -38,9 +38,6 @@ void DrawMainScreen(Probe& p) {
   SingleFrame(p, 6, 3, 14, 41, c.frame, 7);
   WriteAt(p, 4, 4, "     IOPROBE - THE NETWORK & STANDALONE FILE I/O PERFORMANCE TESTER     ", 0, 7);
   p.dos.screen.cursorVisible = false;
-  // Nothing is written at the cursor; where it stands the shell's prompt comes when the
-  // program ends, below the rows (and the results) the terminal keeps.
-  GotoXY(p.dos.screen, 1, ScreenRows);
 }
 
 void ShowEnvironmentLine(Probe& p) {

@@ -10,6 +10,7 @@ void CloseOnHangUp(Probe& p) {
   ReleaseQueueFile(p);
   if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
   if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
+  CursorToThePromptsPlace(p);
 }
 
 }  // namespace

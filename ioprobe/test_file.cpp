@@ -24,6 +24,7 @@ std::string FolderOf(const std::string& path) {
 [[noreturn]] void CannotCreateTestFile(Probe& p, std::string reason) {
   p.notice = std::move(reason);
   ShowErrorWindow(p, ErrorTestFileCreate);
+  CursorToThePromptsPlace(p);
   EndProgram(1);
 }
 
@@ -75,6 +76,7 @@ void EndIoprobe(Probe& p) {
   if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
   p.testFileName.clear();
   // The screen is left as it is, so its results stay in the terminal.
+  CursorToThePromptsPlace(p);
   p.dos.screen.cursorVisible = true;
   EndProgram(0);
 }

@@ -22,10 +22,12 @@ void PrepareResultArea(Probe& p) {
   WriteAt(p, 20, 6, "0     15   30   45   60   75   90   105  120  135  150  165  180  195", 11, 1);
 }
 
-void ShowTransferError(Probe& p) {
+constexpr int RunCompleted = -1;
+
+int TransferError(Probe& p) {
   uint64_t freeBytes = 0;
   const bool known = DosDiskFree(p.dos, 0, freeBytes).ok();
-  ShowErrorWindow(p, known && freeBytes < MinimumFreeForWrites ? ErrorOutOfSpace : ErrorUndetermined);
+  return known && freeBytes < MinimumFreeForWrites ? ErrorOutOfSpace : ErrorUndetermined;
 }
 
 // The sizes of a run and where its transfers go; the file pointer is kept here, so
@@ -107,7 +109,6 @@ bool TimedTransfers(Probe& p, RunState& run, Progress& g) {
 
 // The pause between repeated runs, in steps, so that a hang-up is not kept waiting.
 void RepeatPause(Probe& p) {
-  InterruptKeyScope interrupts(p.dos);
   for (int left = RepeatPauseMs; left > 0; left -= PauseStepMs) {
     EndIfHangUp(p);
     Delay(p.dos, std::min(left, PauseStepMs));
@@ -115,8 +116,8 @@ void RepeatPause(Probe& p) {
   EndIfHangUp(p);
 }
 
-// True when the run ended with its result; false when an error ended it.
-bool OneRun(Probe& p) {
+// RunCompleted when the run ended with its result, else the error that ended it.
+int OneRun(Probe& p) {
   const ProbeParameters& m = p.params;
   ClearHelpPanel(p);
   PrepareResultArea(p);
@@ -127,34 +128,19 @@ bool OneRun(Probe& p) {
                  : 0;
   if (m.manipulation == ManipulateIncrement && run.step != 0) run.size = 1;
   if (m.io != IoRead) p.writeRunStarted = true;
-  if (!p.writeRunStarted) {
-    ShowErrorWindow(p, ErrorWriteFirst);
-    return false;
-  }
-  if (!DosOpen(p.dos, p.testFileName, OpenMode::ReadWrite, p.testFile).ok()) {
-    ShowErrorWindow(p, ErrorTestFileAccess);
-    return false;
-  }
+  if (!p.writeRunStarted) return ErrorWriteFirst;
+  if (!DosOpen(p.dos, p.testFileName, OpenMode::ReadWrite, p.testFile).ok()) return ErrorTestFileAccess;
   WriteAt(p, 9, 55, "-FILENAME-", 10, 1);
   WriteAt(p, 10, 54, p.testFileName, 10, 1);
   // Alternate starts as a read, so that its first step is a write.
   run.writing = m.io == IoWrite;
   Progress g;
-  bool completed = false;
-  {
-    // No key is read while the transfers go on; Ctrl-C at a terminal stops them.
-    InterruptKeyScope interrupts(p.dos);
-    completed = TimedTransfers(p, run, g);
-  }
-  if (!completed) {
-    ShowTransferError(p);
-    return false;
-  }
+  if (!TimedTransfers(p, run, g)) return TransferError(p);
   ShowProgress(p, g);
   char total[48];
   std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.elapsedNs / 1e9);
   WriteAt(p, 23, 2, total, 11, 5);
-  return true;
+  return RunCompleted;
 }
 
 bool DiscardedWaitingKeys(Probe& p) {
@@ -166,13 +152,20 @@ bool DiscardedWaitingKeys(Probe& p) {
 }  // namespace
 
 void RunTest(Probe& p) {
-  while (OneRun(p) && p.params.repeat) {
-    if (DiscardedWaitingKeys(p)) break;
-    RepeatPause(p);
-    if (DiscardedWaitingKeys(p)) break;
-    WriteAt(p, 23, 2, std::string(30, ' '), 11, 5);
-    DosClose(p.dos, p.testFile);
+  int ended = RunCompleted;
+  {
+    // The runs read no key but to see whether one is waiting, so Ctrl-C at a terminal
+    // is let through as a signal until they end; in the error window it is a key again.
+    InterruptKeyScope interrupts(p.dos);
+    while ((ended = OneRun(p)) == RunCompleted && p.params.repeat) {
+      if (DiscardedWaitingKeys(p)) break;
+      RepeatPause(p);
+      if (DiscardedWaitingKeys(p)) break;
+      WriteAt(p, 23, 2, std::string(30, ' '), 11, 5);
+      DosClose(p.dos, p.testFile);
+    }
   }
+  if (ended != RunCompleted) ShowErrorWindow(p, ended);
   EndOfTestQuestion(p);
 }
 

@@ -45,14 +45,19 @@ void InstallHangUpSignals() {
 bool HangUpPending() { return hangUpFlag != 0; }
 
 InterruptKeyScope::InterruptKeyScope(Dos& dos) : dos_(dos) {
+  sigaction(SIGINT, nullptr, &saved_);
+  // Started with SIGINT ignored (a background job of a shell without job control):
+  // the key stays a key rather than a signal that does nothing.
+  if (saved_.sa_handler == SIG_IGN) return;
   struct sigaction sa {};
   sa.sa_handler = NoteHangUp;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &saved_);
+  sigaction(SIGINT, &sa, nullptr);
   if (dos_.keyboard) dos_.keyboard->SetInterruptKey(true);
 }
 
 InterruptKeyScope::~InterruptKeyScope() {
+  if (saved_.sa_handler == SIG_IGN) return;
   if (dos_.keyboard) dos_.keyboard->SetInterruptKey(false);
   sigaction(SIGINT, &saved_, nullptr);
 }

@@ -324,7 +324,7 @@ TEST(IoprobeRun, ContinueReturnsToTheMenuAndNoEndsTheProgram) {
 
 TEST(IoprobeRun, TheLastScreenStaysWithTheResultsAboveThePrompt) {
   ProbeRig r;
-  EXPECT_EQ(r.Run("{F1}n"), 0);
+  EXPECT_EQ(r.Run("{ENTER}n{F1}n"), 0);  // an option edited first, with the cursor in its field
   // Nothing is cleared; the cursor waits at the start of the last row, so the terminal
   // keeps rows 0-23, the results and the total with them, and the prompt comes below.
   EXPECT_EQ(r.Text(16, 6, 51), "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000");
