@@ -19,6 +19,10 @@ constexpr int MaxRepetitions = 10000;
 constexpr uint32_t MidnightTickCorrection = 0x1800B3;
 constexpr int MinimumFreeForWrites = 4096;
 constexpr int ProgressTicks = 18;
+// The result line: row 16 from column 6 to the frame at column 78.
+constexpr int ResultRow = 16;
+constexpr int ResultColumn = 6;
+constexpr size_t ResultWidth = 72;
 
 constexpr const char* QueueFileName = "\\TESTFILE.QUE";
 

@@ -12,8 +12,6 @@ constexpr int BarRow = 18;
 constexpr int BarColumn = 7;
 constexpr int ArrowColumn = 73;
 constexpr int FullBar = 65;  // n at or above this is drawn full, with the arrow
-constexpr int ResultColumn = 6;
-constexpr size_t ResultWidth = 72;  // columns 6-77, inside the frame at 78
 constexpr uint32_t TicksPerDay = 0x1800B0;
 constexpr double TicksPerNanosecond = 1193180.0 / 65536 / 1e9;
 
@@ -93,7 +91,7 @@ void ShowProgress(Probe& p, Progress& g) {
   // Padded to the frame, so a figure that has grown shorter leaves no digits of the last.
   std::string text = ResultLine(g.elapsedNs, g.ioCount, g.totalBytes);
   text.resize(ResultWidth, ' ');
-  WriteAt(p, 16, ResultColumn, text, 11, 1);
+  WriteAt(p, ResultRow, ResultColumn, text, 11, 1);
   PresentScreen(p.dos);
 }
 

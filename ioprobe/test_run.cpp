@@ -14,7 +14,8 @@ constexpr int RepeatPauseMs = 3000;
 constexpr int PauseStepMs = 100;  // how late a hang-up in the pause can be acted on
 
 void PrepareResultArea(Probe& p) {
-  WriteAt(p, 16, 6, std::string(70, ' '), 11, 1);
+  // As wide as the line can be, so no figure of the last run is left at its end.
+  WriteAt(p, ResultRow, ResultColumn, std::string(ResultWidth, ' '), 11, 1);
   WriteAt(p, 18, 3, "KB/ ", 11, 1);
   std::string dots = "SEC ";
   for (int i = 0; i < 33; ++i) dots += i < 32 ? "\xfe " : "\xfe";

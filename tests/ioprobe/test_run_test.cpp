@@ -136,6 +136,18 @@ TEST(IoprobeRun, TheWidestRateStaysInsideTheFrame) {
   EXPECT_EQ(r.RowText(16), row16 + "\xba");  // the last figure in column 77
 }
 
+TEST(IoprobeRun, ANewRunStartsWithTheWholeResultLineCleared) {
+  ProbeRig r;
+  SteadyRunClock clock(r.t.clock, 27'473'000, 10002);
+  r.t.dos.clock = &clock;
+  std::string atSecondRun;
+  r.files.onTransfer = [&] {
+    if (r.files.transfers.size() == 10001) atSecondRun = r.Text(16, 6, 72);
+  };
+  r.Run(Settings(32767, 10000, 2, 1, 4) + "{F1}y{F1}");
+  EXPECT_EQ(atSecondRun, std::string(72, ' '));  // the last run's "11374" reached column 77
+}
+
 TEST(IoprobeRun, TheRunClockReadsTheDateZoneAndTicksOnceAndTheFastClockAfterwards) {
   // The virtual clock at 10:00:00.37; the run's clock follows it from its own readings.
   VirtualClock inner(DosDateTime{1995, 6, 15, 4, 10, 0, 0, 37});
