@@ -91,7 +91,11 @@ bool ParseNumber(std::string_view text, size_t at, size_t width, int& out) {
 
 }  // namespace
 
-int64_t Clock::ElapsedNanoseconds() { return int64_t(Ticks()) * 65536 * 1'000'000'000LL / 1193180; }
+int64_t Clock::ElapsedNanoseconds() {
+  // Seconds and the rest apart, so that no product leaves 64 bits.
+  const int64_t units = int64_t(Ticks()) * 65536;
+  return units / 1193180 * 1'000'000'000 + units % 1193180 * 1'000'000'000 / 1193180;
+}
 
 DosDateTime RealClock::Now() { return FromLocalMs(RealLocalMs()); }
 

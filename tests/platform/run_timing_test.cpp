@@ -44,8 +44,12 @@ TEST(ElapsedTime, AClockOfItsOwnHasTheTickCountsTime) {
     void Delay(int) override {}
     uint32_t ticks = 0;
   } clock;
-  clock.ticks = 180;  // 9.886 seconds at 1193180 / 65536 a second
-  EXPECT_NEAR(clock.ElapsedNanoseconds() / 1e9, 180 * 65536 / 1193180.0, 1e-9);
+  // 180 ticks are 9.886 seconds at 1193180 / 65536 a second; the last before midnight
+  // 86399.9, beyond what a product of the ticks and 65536 x 10^9 could hold.
+  for (uint32_t ticks : {0u, 180u, 0x1800AFu}) {
+    clock.ticks = ticks;
+    EXPECT_NEAR(clock.ElapsedNanoseconds() / 1e9, ticks * 65536 / 1193180.0, 1e-9) << ticks;
+  }
 }
 
 TEST(FailureReason, TheHostsWordsWhenItGaveAnErrorElseTheDosCodes) {
