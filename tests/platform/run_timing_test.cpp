@@ -48,7 +48,7 @@ TEST(ElapsedTime, AClockOfItsOwnHasTheTickCountsTime) {
   // 86399.9, beyond what a product of the ticks and 65536 x 10^9 could hold.
   for (uint32_t ticks : {0u, 180u, 0x1800AFu}) {
     clock.ticks = ticks;
-    EXPECT_NEAR(clock.ElapsedNanoseconds() / 1e9, ticks * 65536 / 1193180.0, 1e-9) << ticks;
+    EXPECT_NEAR(clock.ElapsedNanoseconds() / 1e9, ticks * 65536.0 / 1193180, 1e-9) << ticks;
   }
 }
 
