@@ -154,9 +154,8 @@ std::string IoprobeSession(const std::string& dir, const std::string& prepare, c
     PacedKeyboard keyboard(prepare, measured);
     machine.dos.clock = &clock;
     machine.dos.keyboard = &keyboard;
-    std::string notice;
-    RunToEnd(machine.dos, [&] { RunIoprobe(machine.dos, notice); });
-    const std::string screen = ScreenUtf8(machine.dos.screen) + notice;
+    RunToEnd(machine.dos, [&] { RunIoprobe(machine.dos); });
+    const std::string screen = ScreenUtf8(machine.dos.screen) + machine.dos.endNotes.Text("ioprobe");
     const bool sent = ::write(pipeEnds[1], screen.data(), screen.size()) == ssize_t(screen.size());
     ::_exit(sent ? 0 : 1);
   }

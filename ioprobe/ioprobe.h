@@ -73,9 +73,8 @@ struct NetWareStation {
 NetWareStation AskNetWareShell(Dos& dos);
 
 struct Probe {
-  Probe(Dos& d, std::string& endNotice) : dos(d), notice(endNotice), buffer(MaxRecordSize) {}
+  explicit Probe(Dos& d) : dos(d), buffer(MaxRecordSize) {}
   Dos& dos;
-  std::string& notice;  // for standard error once the program has ended
   ProbeColours colours;
   ProbeParameters params;
   int selected = 1;
@@ -90,9 +89,10 @@ struct Probe {
   std::vector<uint8_t> buffer;  // never set: writes carry what it holds
 };
 
-// The whole program; it ends through EndProgram. `notice` gets what the user should
-// read on standard error after the end (why the test file could not be made).
-void RunIoprobe(Dos& dos, std::string& notice);
+// The whole program; it ends through EndProgram.
+void RunIoprobe(Dos& dos);
+// The end note (Dos::endNotes) of a test file that could not be made: its path and why.
+constexpr const char* TestFileNoteKind = "test file";
 
 // Cells, frames and sounds (probe_screen.cpp).
 uint8_t Attribute(int foreground, int background);

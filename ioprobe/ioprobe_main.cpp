@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <string>
-
 #include "ioprobe/ioprobe.h"
 #include "platform/program_info.h"
 
@@ -27,9 +24,5 @@ const tf::ProgramHelp Help{
 
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
-  std::string notice;
-  const int status = tf::RunProgram([&notice](tf::Dos& dos) { tf::RunIoprobe(dos, notice); });
-  // After the terminal is restored, so that the line stays readable.
-  if (!notice.empty()) std::fprintf(stderr, "ioprobe: %s\n", notice.c_str());
-  return status;
+  return tf::RunProgram(Help.name, [](tf::Dos& dos) { tf::RunIoprobe(dos); });
 }

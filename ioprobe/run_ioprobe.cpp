@@ -15,8 +15,8 @@ void CloseOnHangUp(Probe& p) {
 
 }  // namespace
 
-void RunIoprobe(Dos& dos, std::string& notice) {
-  Probe p(dos, notice);
+void RunIoprobe(Dos& dos) {
+  Probe p(dos);
   HangUpHookScope hooks(dos);
   dos.hangUpHooks.push_back([&p] { CloseOnHangUp(p); });
   ShowTitleScreen(p);

@@ -22,7 +22,7 @@ std::string FolderOf(const std::string& path) {
 
 // The error window, the reason for standard error, and the end.
 [[noreturn]] void CannotCreateTestFile(Probe& p, std::string reason) {
-  p.notice = std::move(reason);
+  p.dos.endNotes.Set(TestFileNoteKind, std::move(reason));
   ShowErrorWindow(p, ErrorTestFileCreate);
   CursorToThePromptsPlace(p);
   EndProgram(1);

@@ -47,8 +47,8 @@ TEST(IoprobeFiles, NoFreeNumberIsErrorFourAndTheEnd) {
   ProbeRig again;
   for (int n = 1; n <= 99; ++n) WriteHostFile(again.t.File(TestFileName(n)), "");
   EXPECT_EQ(again.Run("{ESC}"), 1);
-  EXPECT_EQ(again.notice, "cannot create a test file: TESTFILE.001 to TESTFILE.099 are all taken in " +
-                              again.t.driveC.path());
+  EXPECT_EQ(again.Notes(), "ioprobe: cannot create a test file: TESTFILE.001 to TESTFILE.099 are all taken in " +
+                               again.t.driveC.path() + "\n");
 }
 
 TEST(IoprobeFiles, CreateFailureIsErrorFour) {
@@ -72,7 +72,7 @@ TEST(IoprobeFiles, CreateFailureLeavesThePathAndTheReasonForStandardError) {
     r.files.FailNth(FaultInjectingFileSystem::Op::Create, "TESTFILE.001", 1, c.result);
     EXPECT_EQ(r.Run("{ESC}"), 1);
     EXPECT_EQ(r.Tones(AlertMs), 1);  // the window's
-    EXPECT_EQ(r.notice, "cannot create the test file " + r.t.File("TESTFILE.001") + ": " + c.reason);
+    EXPECT_EQ(r.Notes(), "ioprobe: cannot create the test file " + r.t.File("TESTFILE.001") + ": " + c.reason + "\n");
   }
 }
 

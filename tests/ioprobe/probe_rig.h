@@ -69,11 +69,13 @@ struct ProbeRig {
     // Runs before IOPROBE's own hang-up hook, so it sees what was left before
     // anything is cleaned away.
     t.dos.hangUpHooks.push_back([this] { AtHangUp(); });
-    return RunToEnd(t.dos, [this] { RunIoprobe(t.dos, notice); });
+    return RunToEnd(t.dos, [this] { RunIoprobe(t.dos); });
   }
 
   std::string Text(int row, int column, size_t length) const { return t.Row(row + 1).substr(column, length); }
   std::string RowText(int row) const { return t.RowText(row + 1); }
+  // What the program leaves for standard error once it has ended.
+  std::string Notes() const { return t.dos.endNotes.Text("ioprobe"); }
   uint8_t Attr(int row, int column) const { return t.AttrAt(column + 1, row + 1); }
   static uint8_t Colour(int foreground, int background) { return uint8_t(foreground | (background & 7) << 4); }
 
@@ -102,7 +104,6 @@ struct ProbeRig {
 
   TestDos t;
   NotingFileSystem files;
-  std::string notice;  // what the program leaves for standard error
   long testFileSizeAtEnd = -1;
   bool queueAtEnd = false;
 };

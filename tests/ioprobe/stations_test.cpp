@@ -138,7 +138,7 @@ TEST(IoprobeStations, F1OverAStaleQueueFileGivesANewSignal) {
 
 TEST(IoprobeStations, TheQueueFileLooksLiveOnlyWhileSomeoneHoldsIt) {
   StationRig r;
-  Probe p(r.t.dos, r.notice);
+  Probe p(r.t.dos);
   EXPECT_EQ(LookAtQueueFile(p), QueueState::Absent);
   r.AnotherStationsSignal();
   EXPECT_EQ(LookAtQueueFile(p), QueueState::Live);
