@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data_lock.h"
 #include "platform/dos.h"
 
 namespace tf {
@@ -80,7 +79,7 @@ struct Probe {
   int selected = 1;
   int previous = 1;
   int lastKey = 0;
-  HeldLock queueLock;  // the queue file, while this station's signal stands
+  FileHandle queueFile;  // locked while this station's signal stands
   bool createdQueue = false;
   std::string testFileName;
   FileHandle testFile;

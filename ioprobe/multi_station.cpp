@@ -35,27 +35,43 @@ std::string DraftName(const Probe& p) {
 // Without the file the others cannot see the signal, but this station still runs.
 void GiveTheSignal(Probe& p) {
   const std::string draft = DraftName(p);
-  if (!p.queueLock.Take(p.dos, draft, FileLock::Exclusive, true).ok()) return;
-  if (DosRename(p.dos, draft, QueueFileName).ok()) {
+  FileHandle h;
+  if (!DosCreate(p.dos, draft, h).ok()) return;
+  if (LockWholeFile(*p.dos.files, h, FileLock::Exclusive).ok() && DosRename(p.dos, draft, QueueFileName).ok()) {
+    p.queueFile = h;
     p.createdQueue = true;
     return;
   }
-  // Refused when another station's signal came first: this station joins that round.
+  // A rename is refused when another station's signal came first: this station joins
+  // that round.
   DosDelete(p.dos, draft);
-  p.queueLock.Release();
+  DosClose(p.dos, h);
+}
+
+// The queue file for a look: for reading and writing, so that a stale one can be locked
+// for its removal; for reading only on a share that allows no more.
+DosResult OpenQueueFile(Probe& p, FileHandle& h) {
+  const DosResult r = DosOpen(p.dos, QueueFileName, OpenMode::ReadWrite, h);
+  return r.code == DosAccessDenied ? DosOpen(p.dos, QueueFileName, OpenMode::ReadOnly, h) : r;
 }
 
 }  // namespace
 
 QueueState LookAtQueueFile(Probe& p) {
-  HeldLock look;
-  const DosResult r = look.Take(p.dos, QueueFileName, FileLock::Shared);
+  FileHandle h;
+  const DosResult r = OpenQueueFile(p, h);
   // One that cannot be opened is there all the same, and may be held.
-  if (r.code == DosLockViolation || r.code == DosAccessDenied) return QueueState::Live;
+  if (r.code == DosAccessDenied) return QueueState::Live;
   if (!r.ok()) return QueueState::Absent;
-  // Removed only while this station holds it alone, so never under a live station.
-  if (look.Change(FileLock::Exclusive).ok()) DosDelete(p.dos, QueueFileName);
-  return QueueState::Stale;
+  // Held by its station, or on a file system without locks, where none can tell: live.
+  QueueState state = QueueState::Live;
+  if (LockWholeFile(*p.dos.files, h, FileLock::Shared).ok()) {
+    state = QueueState::Stale;
+    // Removed only while this station holds it alone, so never under a live station.
+    if (LockWholeFile(*p.dos.files, h, FileLock::Exclusive).ok()) DosDelete(p.dos, QueueFileName);
+  }
+  DosClose(p.dos, h);
+  return state;
 }
 
 bool WaitForAllStations(Probe& p) {
@@ -85,7 +101,7 @@ void ReleaseQueueFile(Probe& p) {
   // Removed while still held, so that no station finds it unheld in between; a server
   // that refuses to remove an open file has it removed once it is closed.
   const bool removed = DosDelete(p.dos, QueueFileName).ok();
-  p.queueLock.Release();
+  DosClose(p.dos, p.queueFile);
   if (!removed) DosDelete(p.dos, QueueFileName);
   p.createdQueue = false;
 }

@@ -26,13 +26,26 @@ class PollClock : public Clock {
 
 struct StationRig : ProbeRig {
   StationRig() : clock(t.clock) { t.dos.clock = &clock; }
+  ~StationRig() { EndOtherStation(); }
   // Another station's signal: the queue file, held as its station holds it.
   void AnotherStationsSignal(std::string_view content = "") {
     WriteHostFile(t.File("TESTFILE.QUE"), content);
-    ASSERT_TRUE(otherStation.Take(t.dos, QueueFileName, FileLock::Exclusive).ok());
+    ASSERT_TRUE(t.posix->Open(QueueFileName, OpenMode::ReadWrite, otherStation).ok());
+    ASSERT_TRUE(LockWholeFile(*t.posix, otherStation, FileLock::Exclusive).ok());
+  }
+  void EndOtherStation() {
+    if (otherStation.isOpen()) t.posix->Close(otherStation);
+  }
+  // What another station's look finds: a lock on the queue file.
+  bool QueueFileHeld() {
+    FileHandle h;
+    if (!t.posix->Open(QueueFileName, OpenMode::ReadOnly, h).ok()) return false;
+    const bool held = LockWholeFile(*t.posix, h, FileLock::Shared).code == DosLockViolation;
+    t.posix->Close(h);
+    return held;
   }
   PollClock clock;
-  HeldLock otherStation;
+  FileHandle otherStation;
 };
 
 TEST(IoprobeStations, PanelOverTheMenuAndEscBringsTheScreenBack) {
@@ -84,8 +97,7 @@ TEST(IoprobeStations, F1GivesTheSignalForTheRunAndTakesItAwayAfter) {
   r.files.onTransfer = [&] {
     queueDuringRun = queueDuringRun || r.HostFile("TESTFILE.QUE");
     // Held by this station for the whole run, so the others take it for a live round.
-    HeldLock look;
-    heldDuringRun = heldDuringRun && look.Take(r.t.dos, QueueFileName, FileLock::Shared).code == DosLockViolation;
+    heldDuringRun = heldDuringRun && r.QueueFileHeld();
   };
   r.clock.onPoll = [&](int poll) {
     if (poll == 2) r.t.Keys("x{F1}");
@@ -126,10 +138,7 @@ TEST(IoprobeStations, F1OverAStaleQueueFileGivesANewSignal) {
   StationRig r;
   WriteHostFile(r.t.File("TESTFILE.QUE"), "left by a station that died");
   bool heldDuringRun = false;
-  r.files.onTransfer = [&] {
-    HeldLock look;
-    heldDuringRun = look.Take(r.t.dos, QueueFileName, FileLock::Shared).code == DosLockViolation;
-  };
+  r.files.onTransfer = [&] { heldDuringRun = r.QueueFileHeld(); };
   r.Run("{F2}{F1}");
   EXPECT_EQ(r.Sizes(true).size(), 1000u);
   EXPECT_TRUE(heldDuringRun);
@@ -143,7 +152,7 @@ TEST(IoprobeStations, TheQueueFileLooksLiveOnlyWhileSomeoneHoldsIt) {
   r.AnotherStationsSignal();
   EXPECT_EQ(LookAtQueueFile(p), QueueState::Live);
   EXPECT_TRUE(r.HostFile("TESTFILE.QUE"));
-  r.otherStation.Release();
+  r.EndOtherStation();
   EXPECT_EQ(LookAtQueueFile(p), QueueState::Stale);
   EXPECT_FALSE(r.HostFile("TESTFILE.QUE"));
 }
