@@ -15,10 +15,13 @@ namespace tf {
 // transfer can go beyond it.
 constexpr int MaxRecordSize = 32767;
 constexpr int MaxRepetitions = 10000;
-constexpr double TicksPerSecond = 18.2;
 constexpr uint32_t MidnightTickCorrection = 0x1800B3;
 constexpr int MinimumFreeForWrites = 4096;
 constexpr int ProgressTicks = 18;
+// The result line: row 16 from column 6 to the frame at column 78.
+constexpr int ResultRow = 16;
+constexpr int ResultColumn = 6;
+constexpr size_t ResultWidth = 72;
 
 constexpr const char* QueueFileName = "\\TESTFILE.QUE";
 
@@ -76,7 +79,7 @@ struct Probe {
   int selected = 1;
   int previous = 1;
   int lastKey = 0;
-  FileHandle queueFile;
+  FileHandle queueFile;  // locked while this station's signal stands
   bool createdQueue = false;
   std::string testFileName;
   FileHandle testFile;
@@ -87,6 +90,8 @@ struct Probe {
 
 // The whole program; it ends through EndProgram.
 void RunIoprobe(Dos& dos);
+// The end note (Dos::endNotes) of a test file that could not be made: its path and why.
+constexpr const char* TestFileNoteKind = "test file";
 
 // Cells, frames and sounds (probe_screen.cpp).
 uint8_t Attribute(int foreground, int background);
@@ -101,6 +106,9 @@ void RestoreScreen(Probe& p, const SavedScreen& saved);
 void Alert(Probe& p);
 void Buzz(Probe& p);
 int ReadProbeKey(Probe& p);  // waits; a pending hang-up ends the program here
+// At every end: the terminal keeps the rows above the cursor (the results with them)
+// and the shell's prompt comes on the last row.
+void CursorToThePromptsPlace(Probe& p);
 
 // Start-up screens (main_screen.cpp).
 void ShowTitleScreen(Probe& p);
@@ -119,9 +127,12 @@ void RunMenu(Probe& p);  // returns when a test is to start
 bool ParametersGiven(const ProbeParameters& params);
 void EditOption(Probe& p, int option);
 
-// Multi-station signal (multi_station.cpp): true when the test is to start.
+// Multi-station signal (multi_station.cpp): true when the test is to start. The station
+// that gives the signal holds a lock on the queue file until its test ends, so a queue
+// file that nobody holds was left by a station that died: it is stale.
 bool WaitForAllStations(Probe& p);
-bool QueueFileExists(Probe& p);
+enum class QueueState { Absent, Live, Stale };
+QueueState LookAtQueueFile(Probe& p);  // a stale one is removed
 void ReleaseQueueFile(Probe& p);
 
 // Test file, errors, runs (test_file.cpp, error_window.cpp, test_run.cpp).
@@ -134,21 +145,61 @@ void ShowErrorWindow(Probe& p, int error);
 void RunTest(Probe& p);
 void EndOfTestQuestion(Probe& p);
 [[noreturn]] void EndIoprobe(Probe& p);  // deletes the test file and ends the program
+void EndIfHangUp(Probe& p);  // a SIGTERM, SIGHUP or Ctrl-C that came ends the program
 
 // Measurement (measure.cpp).
+
+// The clocks of a run, from one reading of the fast clock after each transfer: the
+// elapsed time at full resolution for the figures, and from it the BIOS tick count (for
+// the progress display) and the DOS time's hundredths (for random sizes), the tick count
+// and the time of day having been read once, when the run began.
+class RunClock {
+ public:
+  explicit RunClock(Clock& clock);
+  void Read();
+  int64_t ElapsedNanoseconds() const { return now_ - start_; }
+  uint32_t Ticks() const { return ticks_; }
+  int Hundredths() const { return hundredths_; }
+
+ private:
+  Clock& clock_;
+  int64_t start_ = 0, now_ = 0;
+  uint32_t startTicks_ = 0, ticks_ = 0;
+  int64_t startMsOfDay_ = 0;
+  int hundredths_ = 0;
+};
+
 struct TickSampler {
   uint32_t previous = 0;
   uint32_t Sample(uint32_t now);  // ticks since the last sample, across midnight
 };
 struct Progress {
-  uint32_t sinceDisplay = 0;
-  uint32_t totalTicks = 0;
+  uint32_t sinceDisplay = 0;  // ticks, for the pace of the display
+  int64_t elapsedNs = 0;      // from the first sample to the last reading
   uint32_t totalBytes = 0;
   int ioCount = 0;
 };
 void ShowProgress(Probe& p, Progress& progress);
+// Row 16's text from column 6, inside the frame: a rate too wide for the room left
+// loses its decimals, then is given in MB/SEC (1024 KB), with and without them.
+// Without elapsed time there is no rate.
+std::string ResultLine(int64_t elapsedNs, int ioCount, uint32_t totalBytes);
 int BarLength(double kilobytesPerSecond);  // characters 176, 1 to 66
 int SizeStep(int recordSize, int repetitions, int io);
-int RandomRecordSize(Dos& dos, int menuSize);
+
+// A number between 1 and the menu size: q times (the hundredths of the DOS time + 1),
+// reading the time anew each time, then (hundredths x r) / 100 from one more reading,
+// with q and r the quotient and remainder of (menu size - 1) by 100.
+template <typename ReadHundredths>
+int RandomRecordSize(ReadHundredths&& hundredths, int menuSize) {
+  if (menuSize <= 1) return 1;
+  const int d = menuSize - 1;
+  const int q = d / 100;
+  const int r = d % 100;
+  int sum = 0;
+  for (int i = 0; i < q; ++i) sum += hundredths() + 1;
+  sum += hundredths() * r / 100;
+  return 1 + sum;
+}
 
 }  // namespace tf

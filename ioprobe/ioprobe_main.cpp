@@ -9,18 +9,21 @@ const tf::ProgramHelp Help{
     "Runs on an 80 x 25 text screen. Takes no arguments. F1 starts a test, F2 waits for\n"
     "another station's start, Esc ends. Each station writes its own TESTFILE.nnn; the\n"
     "stations of a multi-station test start together when TESTFILE.QUE appears in the\n"
-    "root of the drive.\n"
+    "root of the drive. Ctrl-C, SIGTERM or SIGHUP during a test ends it after the\n"
+    "transfer under way and removes the test file.\n"
     "\n"
     "  NETWARE_SERVER=FILE  the emulated NetWare shell (connection number, revision)\n"
     "\n"
-    "Exit status: 0 on every orderly end and a hang-up; 1 when the test file cannot be\n"
-    "created, or after an internal error; 2 when a setting, the terminal or the\n"
-    "NetWare server file cannot be used (a message says which).\n",
+    "Exit status: 0 when the program ends through its menu or its question, on\n"
+    "SIGTERM or SIGHUP, and on Ctrl-C during a test; 1 when the test file cannot be\n"
+    "created (the reason follows on standard error) or on an internal error; 2 when a\n"
+    "setting cannot be used (a DOS_ variable, the DOS_KEYS file, the terminal, the\n"
+    "NETWARE_SERVER file).\n",
     true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
-  return tf::RunProgram([](tf::Dos& dos) { tf::RunIoprobe(dos); });
+  return tf::RunProgram(Help.name, [](tf::Dos& dos) { tf::RunIoprobe(dos); });
 }

@@ -1,5 +1,5 @@
-// Timing by the BIOS tick count, the progress line and its bar, and the sizes a run
-// steps through.
+// Timing at the clock's full resolution, the progress line and its bar, and the sizes a
+// run steps through.
 #include <cstdio>
 
 #include "ioprobe/ioprobe.h"
@@ -12,9 +12,37 @@ constexpr int BarRow = 18;
 constexpr int BarColumn = 7;
 constexpr int ArrowColumn = 73;
 constexpr int FullBar = 65;  // n at or above this is drawn full, with the arrow
-constexpr int ResultWidth = 70;
+constexpr uint32_t TicksPerDay = 0x1800B0;
+constexpr double TicksPerNanosecond = 1193180.0 / 65536 / 1e9;
+
+int64_t MsOfDay(const DosDateTime& t) {
+  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.hundredths * 10;
+}
+
+std::string Printed(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 }  // namespace
+
+RunClock::RunClock(Clock& clock) : clock_(clock) {
+  // The slow readings, once: the time of day (zone and date) and the tick count.
+  startMsOfDay_ = MsOfDay(clock_.Now());
+  startTicks_ = clock_.Ticks();
+  start_ = clock_.ElapsedNanoseconds();
+  now_ = start_;
+  ticks_ = startTicks_;
+  hundredths_ = static_cast<int>(startMsOfDay_ / 10 % 100);
+}
+
+void RunClock::Read() {
+  now_ = clock_.ElapsedNanoseconds();
+  const int64_t elapsed = now_ - start_;
+  ticks_ = static_cast<uint32_t>((startTicks_ + static_cast<uint64_t>(elapsed * TicksPerNanosecond)) % TicksPerDay);
+  hundredths_ = static_cast<int>((startMsOfDay_ + elapsed / 1'000'000) / 10 % 100);
+}
 
 uint32_t TickSampler::Sample(uint32_t now) {
   int64_t ticks = int64_t(now) - int64_t(previous);
@@ -29,26 +57,41 @@ int BarLength(double kilobytesPerSecond) {
   return n + 1;
 }
 
+std::string ResultLine(int64_t elapsedNs, int ioCount, uint32_t totalBytes) {
+  const double seconds = elapsedNs / 1e9;
+  char counts[96];
+  std::snprintf(counts, sizeof counts, "TIME = %3.0f  I/O COUNT = %d   TOTAL BYTES = %ld", seconds, ioCount,
+                static_cast<long>(totalBytes));
+  std::string line = counts;
+  // A run that took no measurable time has no throughput to show.
+  if (elapsedNs <= 0) return line;
+  const double kilobytes = totalBytes / seconds / 1024;
+  const std::string forms[] = {
+      "   KB/SEC = " + Printed("%3.1f", kilobytes),
+      "   KB/SEC = " + Printed("%.0f", kilobytes),
+      "   MB/SEC = " + Printed("%3.1f", kilobytes / 1024),
+      "   MB/SEC = " + Printed("%.0f", kilobytes / 1024),
+  };
+  for (const std::string& rate : forms) {
+    if (line.size() + rate.size() <= ResultWidth) return line + rate;
+  }
+  // Not reached by figures a run can give (the counts leave five columns at least, and
+  // 99999 MB/SEC is beyond any disk); the frame is kept all the same.
+  return (line + forms[3]).substr(0, ResultWidth);
+}
+
 void ShowProgress(Probe& p, Progress& g) {
-  g.totalTicks += g.sinceDisplay;
   g.sinceDisplay = 0;
-  const double seconds = g.totalTicks / TicksPerSecond;
   WriteAt(p, BarRow, 6, std::string(72, ' '), 11, 1);
-  char line[128];
-  int length = std::snprintf(line, sizeof line, "TIME = %3.0f  I/O COUNT = %d   TOTAL BYTES = %ld", seconds,
-                             g.ioCount, static_cast<long>(g.totalBytes));
-  // A run shorter than one tick has no throughput to show.
-  if (g.totalTicks > 0) {
-    const double rate = g.totalBytes / seconds / 1024;
-    std::snprintf(line + length, sizeof line - length, "   KB/SEC = %3.1f", rate);
-    const int bar = BarLength(rate);
+  if (g.elapsedNs > 0) {
+    const int bar = BarLength(g.totalBytes / (g.elapsedNs / 1e9) / 1024);
     WriteAt(p, BarRow, BarColumn, std::string(bar, '\xb0'), 11, 1);
     if (bar == FullBar + 1) WriteAt(p, BarRow, ArrowColumn, "\x10", 11, 1);
   }
-  // Padded, so a figure that has grown shorter leaves no digits of the last one.
-  std::string text = line;
-  if (text.size() < ResultWidth) text.resize(ResultWidth, ' ');
-  WriteAt(p, 16, 6, text, 11, 1);
+  // Padded to the frame, so a figure that has grown shorter leaves no digits of the last.
+  std::string text = ResultLine(g.elapsedNs, g.ioCount, g.totalBytes);
+  text.resize(ResultWidth, ' ');
+  WriteAt(p, ResultRow, ResultColumn, text, 11, 1);
   PresentScreen(p.dos);
 }
 
@@ -56,17 +99,6 @@ int SizeStep(int recordSize, int repetitions, int io) {
   if (recordSize < repetitions) return 0;
   const int step = recordSize / repetitions;
   return io == IoAlternate ? step / 2 : step;
-}
-
-int RandomRecordSize(Dos& dos, int menuSize) {
-  if (menuSize <= 1) return 1;
-  const int d = menuSize - 1;
-  const int q = d / 100;
-  const int r = d % 100;
-  int sum = 0;
-  for (int i = 0; i < q; ++i) sum += dos.clock->Now().hundredths + 1;
-  sum += dos.clock->Now().hundredths * r / 100;
-  return 1 + sum;
 }
 
 }  // namespace tf

@@ -1,5 +1,6 @@
 // Multi-station mode: every station waits until one of them creates the queue file in
-// the root of the shared drive, then all start their tests.
+// the root of the shared drive, then all start their tests. The station that created
+// it holds a lock on it for its test, so one that nobody holds is a dead station's.
 #include "ioprobe/ioprobe.h"
 
 namespace tf {
@@ -23,17 +24,55 @@ void ShowMultiStationPanel(Probe& p) {
   for (const char* line : lines) WriteAt(p, row++, 21, line, 15, 6);
 }
 
+// This station's draft of the queue file: "\TESTQnnn.NEW", after its test file.
+std::string DraftName(const Probe& p) {
+  const size_t dot = p.testFileName.find('.');
+  return "\\TESTQ" + (dot == std::string::npos ? std::string("000") : p.testFileName.substr(dot + 1)) + ".NEW";
+}
+
+// The queue file appears with its lock already held: it is made under a name of this
+// station's own, locked, and renamed, so no station can find it unheld and remove it.
+// Without the file the others cannot see the signal, but this station still runs.
 void GiveTheSignal(Probe& p) {
+  const std::string draft = DraftName(p);
   FileHandle h;
-  // Without the file the others cannot see the signal, but this station still runs.
-  if (!DosCreate(p.dos, QueueFileName, h).ok()) return;
-  p.queueFile = h;
-  p.createdQueue = true;
+  if (!DosCreate(p.dos, draft, h).ok()) return;
+  if (LockWholeFile(*p.dos.files, h, FileLock::Exclusive).ok() && DosRename(p.dos, draft, QueueFileName).ok()) {
+    p.queueFile = h;
+    p.createdQueue = true;
+    return;
+  }
+  // A rename is refused when another station's signal came first: this station joins
+  // that round.
+  DosDelete(p.dos, draft);
+  DosClose(p.dos, h);
+}
+
+// The queue file for a look: for reading and writing, so that a stale one can be locked
+// for its removal; for reading only on a share that allows no more.
+DosResult OpenQueueFile(Probe& p, FileHandle& h) {
+  const DosResult r = DosOpen(p.dos, QueueFileName, OpenMode::ReadWrite, h);
+  return r.code == DosAccessDenied ? DosOpen(p.dos, QueueFileName, OpenMode::ReadOnly, h) : r;
 }
 
 }  // namespace
 
-bool QueueFileExists(Probe& p) { return FileThere(p.dos, QueueFileName); }
+QueueState LookAtQueueFile(Probe& p) {
+  FileHandle h;
+  const DosResult r = OpenQueueFile(p, h);
+  // One that cannot be opened is there all the same, and may be held.
+  if (r.code == DosAccessDenied) return QueueState::Live;
+  if (!r.ok()) return QueueState::Absent;
+  // Held by its station, or on a file system without locks, where none can tell: live.
+  QueueState state = QueueState::Live;
+  if (LockWholeFile(*p.dos.files, h, FileLock::Shared).ok()) {
+    state = QueueState::Stale;
+    // Removed only while this station holds it alone, so never under a live station.
+    if (LockWholeFile(*p.dos.files, h, FileLock::Exclusive).ok()) DosDelete(p.dos, QueueFileName);
+  }
+  DosClose(p.dos, h);
+  return state;
+}
 
 bool WaitForAllStations(Probe& p) {
   const SavedScreen saved = SaveScreen(p);
@@ -45,7 +84,7 @@ bool WaitForAllStations(Probe& p) {
     if (key == KeyEscape) break;
     // The signal is looked for before F1 makes one, so a station never takes
     // another's queue file for its own.
-    signalled = QueueFileExists(p);
+    signalled = LookAtQueueFile(p) == QueueState::Live;
     if (!signalled && key == KeyF1) {
       GiveTheSignal(p);
       signalled = true;
@@ -59,8 +98,11 @@ bool WaitForAllStations(Probe& p) {
 
 void ReleaseQueueFile(Probe& p) {
   if (!p.createdQueue) return;
-  if (p.queueFile.isOpen()) DosClose(p.dos, p.queueFile);
-  DosDelete(p.dos, QueueFileName);
+  // Removed while still held, so that no station finds it unheld in between; a server
+  // that refuses to remove an open file has it removed once it is closed.
+  const bool removed = DosDelete(p.dos, QueueFileName).ok();
+  DosClose(p.dos, p.queueFile);
+  if (!removed) DosDelete(p.dos, QueueFileName);
   p.createdQueue = false;
 }
 

@@ -84,6 +84,8 @@ void Alert(Probe& p) { SoundTone(p.dos, AlertHz, AlertMs); }
 
 void Buzz(Probe& p) { SoundTone(p.dos, AlertHz, BuzzMs); }
 
+void CursorToThePromptsPlace(Probe& p) { GotoXY(p.dos.screen, 1, ScreenRows); }
+
 int ReadProbeKey(Probe& p) {
   int key = ReadKeyByte(p.dos);
   if (key == 0) key = ReadKeyByte(p.dos);

@@ -10,6 +10,7 @@ void CloseOnHangUp(Probe& p) {
   ReleaseQueueFile(p);
   if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
   if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
+  CursorToThePromptsPlace(p);
 }
 
 }  // namespace
@@ -18,8 +19,6 @@ void RunIoprobe(Dos& dos) {
   Probe p(dos);
   HangUpHookScope hooks(dos);
   dos.hangUpHooks.push_back([&p] { CloseOnHangUp(p); });
-  // The first reading of the clock loads the time zone: done here, not inside a run.
-  dos.clock->Ticks();
   ShowTitleScreen(p);
   ChooseColours(p);
   DrawMainScreen(p);

@@ -10,6 +10,24 @@ namespace {
 
 constexpr int LastFreeNumber = 99;
 
+std::string HostPathOf(Dos& dos, std::string_view name) {
+  std::string path;
+  return dos.files->Resolve(name, path).ok() ? path : std::string(name);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The error window, the reason for standard error, and the end.
+[[noreturn]] void CannotCreateTestFile(Probe& p, std::string reason) {
+  p.dos.endNotes.Set(TestFileNoteKind, std::move(reason));
+  ShowErrorWindow(p, ErrorTestFileCreate);
+  CursorToThePromptsPlace(p);
+  EndProgram(1);
+}
+
 }  // namespace
 
 bool FileThere(Dos& dos, std::string_view name) {
@@ -39,11 +57,15 @@ void CreateTestFile(Probe& p) {
       if (!FileThere(p.dos, TestFileName(n))) number = n;
     }
   }
+  if (number == 0) {
+    CannotCreateTestFile(p, "cannot create a test file: " + TestFileName(1) + " to " + TestFileName(LastFreeNumber) +
+                                " are all taken in " + FolderOf(HostPathOf(p.dos, TestFileName(1))));
+  }
   FileHandle h;
-  if (number == 0 || !DosCreate(p.dos, TestFileName(number), h).ok()) {
-    ShowErrorWindow(p, ErrorTestFileCreate);
-    ClearWholeScreen(p, 7, 0);
-    EndProgram(1);
+  const DosResult r = DosCreate(p.dos, TestFileName(number), h);
+  if (!r.ok()) {
+    CannotCreateTestFile(p, "cannot create the test file " + HostPathOf(p.dos, TestFileName(number)) + ": " +
+                                DosResultReason(r));
   }
   DosClose(p.dos, h);
   p.testFileName = TestFileName(number);
@@ -53,7 +75,8 @@ void EndIoprobe(Probe& p) {
   if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
   if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
   p.testFileName.clear();
-  ClearWholeScreen(p, 7, 0);
+  // The screen is left as it is, so its results stay in the terminal.
+  CursorToThePromptsPlace(p);
   p.dos.screen.cursorVisible = true;
   EndProgram(0);
 }

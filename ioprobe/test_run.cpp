@@ -1,5 +1,6 @@
-// One test run: the transfers timed by the tick count, and the repetitions of the
-// run in repeat mode.
+// One test run: the transfers timed by the clock at its full resolution, and the
+// repetitions of the run in repeat mode. A hang-up (SIGTERM, SIGHUP, or Ctrl-C at a
+// terminal while the runs go on) ends the program after the transfer under way.
 #include <algorithm>
 #include <cstdio>
 
@@ -10,9 +11,11 @@ namespace tf {
 namespace {
 
 constexpr int RepeatPauseMs = 3000;
+constexpr int PauseStepMs = 100;  // how late a hang-up in the pause can be acted on
 
 void PrepareResultArea(Probe& p) {
-  WriteAt(p, 16, 6, std::string(70, ' '), 11, 1);
+  // As wide as the line can be, so no figure of the last run is left at its end.
+  WriteAt(p, ResultRow, ResultColumn, std::string(ResultWidth, ' '), 11, 1);
   WriteAt(p, 18, 3, "KB/ ", 11, 1);
   std::string dots = "SEC ";
   for (int i = 0; i < 33; ++i) dots += i < 32 ? "\xfe " : "\xfe";
@@ -20,10 +23,12 @@ void PrepareResultArea(Probe& p) {
   WriteAt(p, 20, 6, "0     15   30   45   60   75   90   105  120  135  150  165  180  195", 11, 1);
 }
 
-void ShowTransferError(Probe& p) {
+constexpr int RunCompleted = -1;
+
+int TransferError(Probe& p) {
   uint64_t freeBytes = 0;
   const bool known = DosDiskFree(p.dos, 0, freeBytes).ok();
-  ShowErrorWindow(p, known && freeBytes < MinimumFreeForWrites ? ErrorOutOfSpace : ErrorUndetermined);
+  return known && freeBytes < MinimumFreeForWrites ? ErrorOutOfSpace : ErrorUndetermined;
 }
 
 // The sizes of a run and where its transfers go; the file pointer is kept here, so
@@ -37,7 +42,7 @@ struct RunState {
   uint64_t keptPosition = 0;
 };
 
-void NextRecordSize(Probe& p, RunState& run, size_t transferred) {
+void NextRecordSize(Probe& p, RunState& run, size_t transferred, const RunClock& clock) {
   const ProbeParameters& m = p.params;
   switch (m.manipulation) {
     case ManipulateDecrement:
@@ -47,7 +52,9 @@ void NextRecordSize(Probe& p, RunState& run, size_t transferred) {
       run.size += run.step;
       break;
     case ManipulateRandom:
-      run.size = RandomRecordSize(p.dos, m.recordSize);
+      // Every reading of one draw sees the fast clock as read after the transfer: they
+      // follow it within a microsecond, far inside one hundredth of a second.
+      run.size = RandomRecordSize([&clock] { return clock.Hundredths(); }, m.recordSize);
       break;
     default:
       break;
@@ -57,12 +64,13 @@ void NextRecordSize(Probe& p, RunState& run, size_t transferred) {
   }
 }
 
-// True when the run went through all its transfers.
+// True when the run went through all its transfers; false when one fell short.
 bool TimedTransfers(Probe& p, RunState& run, Progress& g) {
   const ProbeParameters& m = p.params;
   const bool alternate = m.io == IoAlternate;
+  RunClock clock(*p.dos.clock);
   TickSampler ticks;
-  ticks.Sample(p.dos.clock->Ticks());
+  ticks.Sample(clock.Ticks());
   g.ioCount = 1;
   while (g.ioCount <= m.repetitions) {
     if (alternate) {
@@ -81,26 +89,36 @@ bool TimedTransfers(Probe& p, RunState& run, Progress& g) {
     const DosResult r = run.writing
                             ? DosWrite(p.dos, p.testFile, run.pointer, {p.buffer.data(), want}, done)
                             : DosRead(p.dos, p.testFile, run.pointer, {p.buffer.data(), want}, done);
+    EndIfHangUp(p);
     run.pointer += done;
     if (run.writing) run.writePosition += done;
     if (m.file == FileOverlay) run.pointer = run.writePosition = 0;
-    if (!r.ok() || done < want) {
-      ShowTransferError(p);
-      return false;
-    }
+    if (!r.ok() || done < want) return false;
     g.totalBytes += static_cast<uint32_t>(done);
-    g.sinceDisplay += ticks.Sample(p.dos.clock->Ticks());
+    clock.Read();
+    g.elapsedNs = clock.ElapsedNanoseconds();
+    g.sinceDisplay += ticks.Sample(clock.Ticks());
     if (g.sinceDisplay >= ProgressTicks) ShowProgress(p, g);
-    NextRecordSize(p, run, done);
+    NextRecordSize(p, run, done, clock);
     ++g.ioCount;
   }
-  g.sinceDisplay += ticks.Sample(p.dos.clock->Ticks());
+  clock.Read();
+  g.elapsedNs = clock.ElapsedNanoseconds();
   --g.ioCount;
   return true;
 }
 
-// True when the run ended with its result; false when an error ended it.
-bool OneRun(Probe& p) {
+// The pause between repeated runs, in steps, so that a hang-up is not kept waiting.
+void RepeatPause(Probe& p) {
+  for (int left = RepeatPauseMs; left > 0; left -= PauseStepMs) {
+    EndIfHangUp(p);
+    Delay(p.dos, std::min(left, PauseStepMs));
+  }
+  EndIfHangUp(p);
+}
+
+// RunCompleted when the run ended with its result, else the error that ended it.
+int OneRun(Probe& p) {
   const ProbeParameters& m = p.params;
   ClearHelpPanel(p);
   PrepareResultArea(p);
@@ -111,25 +129,19 @@ bool OneRun(Probe& p) {
                  : 0;
   if (m.manipulation == ManipulateIncrement && run.step != 0) run.size = 1;
   if (m.io != IoRead) p.writeRunStarted = true;
-  if (!p.writeRunStarted) {
-    ShowErrorWindow(p, ErrorWriteFirst);
-    return false;
-  }
-  if (!DosOpen(p.dos, p.testFileName, OpenMode::ReadWrite, p.testFile).ok()) {
-    ShowErrorWindow(p, ErrorTestFileAccess);
-    return false;
-  }
+  if (!p.writeRunStarted) return ErrorWriteFirst;
+  if (!DosOpen(p.dos, p.testFileName, OpenMode::ReadWrite, p.testFile).ok()) return ErrorTestFileAccess;
   WriteAt(p, 9, 55, "-FILENAME-", 10, 1);
   WriteAt(p, 10, 54, p.testFileName, 10, 1);
   // Alternate starts as a read, so that its first step is a write.
   run.writing = m.io == IoWrite;
   Progress g;
-  if (!TimedTransfers(p, run, g)) return false;
+  if (!TimedTransfers(p, run, g)) return TransferError(p);
   ShowProgress(p, g);
   char total[48];
-  std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.totalTicks / TicksPerSecond);
+  std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.elapsedNs / 1e9);
   WriteAt(p, 23, 2, total, 11, 5);
-  return true;
+  return RunCompleted;
 }
 
 bool DiscardedWaitingKeys(Probe& p) {
@@ -141,14 +153,27 @@ bool DiscardedWaitingKeys(Probe& p) {
 }  // namespace
 
 void RunTest(Probe& p) {
-  while (OneRun(p) && p.params.repeat) {
-    if (DiscardedWaitingKeys(p)) break;
-    Delay(p.dos, RepeatPauseMs);
-    if (DiscardedWaitingKeys(p)) break;
-    WriteAt(p, 23, 2, std::string(30, ' '), 11, 5);
-    DosClose(p.dos, p.testFile);
+  int ended = RunCompleted;
+  {
+    // The runs read no key but to see whether one is waiting, so Ctrl-C at a terminal
+    // is let through as a signal until they end; in the error window it is a key again.
+    InterruptKeyScope interrupts(p.dos);
+    while ((ended = OneRun(p)) == RunCompleted && p.params.repeat) {
+      if (DiscardedWaitingKeys(p)) break;
+      RepeatPause(p);
+      if (DiscardedWaitingKeys(p)) break;
+      WriteAt(p, 23, 2, std::string(30, ' '), 11, 5);
+      DosClose(p.dos, p.testFile);
+    }
   }
+  if (ended != RunCompleted) ShowErrorWindow(p, ended);
   EndOfTestQuestion(p);
+}
+
+void EndIfHangUp(Probe& p) {
+  if (!HangUpPending()) return;
+  RunHangUpHooks(p.dos);
+  EndProgram(0);
 }
 
 void EndOfTestQuestion(Probe& p) {

@@ -91,11 +91,23 @@ bool ParseNumber(std::string_view text, size_t at, size_t width, int& out) {
 
 }  // namespace
 
+int64_t Clock::ElapsedNanoseconds() {
+  // Seconds and the rest apart, so that no product leaves 64 bits.
+  const int64_t units = int64_t(Ticks()) * 65536;
+  return units / 1193180 * 1'000'000'000 + units % 1193180 * 1'000'000'000 / 1193180;
+}
+
 DosDateTime RealClock::Now() { return FromLocalMs(RealLocalMs()); }
 
 uint32_t RealClock::Ticks() {
   int64_t ms = RealLocalMs();
   return TicksOfDayMs(ms - FloorDiv(ms, MsPerDay) * MsPerDay);
+}
+
+int64_t RealClock::ElapsedNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void RealClock::Delay(int milliseconds) {

@@ -44,6 +44,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   virtual int ReadKeyByte() = 0;  // blocks; KeyEnd when no key can come
   virtual bool KeyWaiting() = 0;  // never blocks
+  // A terminal's interrupt key sends SIGINT while on, and is a key again when off
+  // (InterruptKeyScope, platform/dos.h); nothing for keys that come from elsewhere.
+  virtual void SetInterruptKey(bool) {}
 };
 
 // Keys from a script text (the DOS_KEYS format). A hold (a {WAIT} of the script) is a
@@ -94,6 +97,9 @@ class Clock {
   virtual DosDateTime Now() = 0;
   virtual uint32_t Ticks() = 0;  // BIOS ticks since midnight, wrapping at 0x1800B0
   virtual void Delay(int milliseconds) = 0;
+  // Time from a fixed start at the clock's full resolution, for timing what a program
+  // does; cheap enough to read after every transfer. By default the tick count's time.
+  virtual int64_t ElapsedNanoseconds();
 };
 
 class RealClock : public Clock {
@@ -101,6 +107,7 @@ class RealClock : public Clock {
   DosDateTime Now() override;
   uint32_t Ticks() override;
   void Delay(int milliseconds) override;
+  int64_t ElapsedNanoseconds() override;  // the monotonic clock
 };
 
 // Starts at a given local moment; delays return at once and move it on.
@@ -111,6 +118,8 @@ class VirtualClock : public Clock {
   uint32_t Ticks() override;
   void Delay(int milliseconds) override { elapsedMs_ += milliseconds > 0 ? milliseconds : 0; }
   void Advance(int64_t milliseconds) { elapsedMs_ += milliseconds; }
+  // Stands still as the rest of the clock does: only delays and Advance move it.
+  int64_t ElapsedNanoseconds() override { return elapsedMs_ * 1'000'000; }
 
  private:
   int64_t startEpochMs_;  // start as milliseconds of a proleptic local calendar

@@ -15,7 +15,7 @@ namespace {
   EndProgram(0);
 }
 
-DosResult FailedCritical(DosResult r) { return DosResult{r.critical + 19, -1}; }
+DosResult FailedCritical(DosResult r) { return DosResult{r.critical + 19, -1, r.hostError}; }
 
 // Runs `attempt` until it reports no critical error, or the handler (if any) says
 // Fail, in which case the result is DOS's code for the critical error.

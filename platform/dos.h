@@ -100,6 +100,22 @@ class CriticalErrorHandlerScope {
 void InstallHangUpSignals();
 bool HangUpPending();
 
+// For a stretch in which a program reads no key (IOPROBE's test run): SIGINT, and the
+// terminal's interrupt key (Ctrl-C) that then sends it, are noted as a hang-up, so the
+// program ends at its next look at HangUpPending as on SIGTERM. Ctrl-\ and Ctrl-Z stay
+// keys. When the scope ends, Ctrl-C is a key again and SIGINT does what it did before.
+class InterruptKeyScope {
+ public:
+  explicit InterruptKeyScope(Dos& dos);
+  ~InterruptKeyScope();
+  InterruptKeyScope(const InterruptKeyScope&) = delete;
+  InterruptKeyScope& operator=(const InterruptKeyScope&) = delete;
+
+ private:
+  Dos& dos_;
+  struct sigaction saved_ {};
+};
+
 // The one wait of every key backend (terminal, pipe or file, line console): blocks
 // without using the processor until `fd` can be read (Ready) or is gone (Closed), a
 // hang-up is pending (HangUp, at once, even when input is waiting), `wakeFd` is

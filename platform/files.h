@@ -41,8 +41,13 @@ enum CriticalCode : int {
 struct DosResult {
   int code = DosOK;
   int critical = -1;  // >= 0: DOS would have called the critical-error handler with it
+  int hostError = 0;  // the host's errno behind a failure, when one was met
   bool ok() const { return code == DosOK && critical < 0; }
 };
+
+// Why an operation failed, for a message to the user: the host's own words for its
+// error ("Permission denied"), else the DOS code's meaning.
+std::string DosResultReason(const DosResult& r);
 
 struct DriveMap {
   std::map<char, std::string> roots;  // upper-case letter -> host directory

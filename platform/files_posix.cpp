@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/dos_names.h"
 #include "platform/files.h"
@@ -93,9 +95,7 @@ std::string JoinAll(const std::string& root, const std::vector<std::string>& par
   return out;
 }
 
-}  // namespace
-
-DosResult DosResultFromErrno(int err, bool writing) {
+DosResult DosCodeOfErrno(int err, bool writing) {
   switch (err) {
     case ENOENT:
       return Code(DosFileNotFound);
@@ -124,6 +124,41 @@ DosResult DosResultFromErrno(int err, bool writing) {
       return Critical(CriticalNotReady);
     default:  // EACCES, EPERM, EISDIR, EEXIST, EBUSY and the rest
       return Code(DosAccessDenied);
+  }
+}
+
+}  // namespace
+
+DosResult DosResultFromErrno(int err, bool writing) {
+  DosResult r = DosCodeOfErrno(err, writing);
+  r.hostError = err;
+  return r;
+}
+
+std::string DosResultReason(const DosResult& r) {
+  if (r.hostError != 0) return std::strerror(r.hostError);
+  switch (r.critical >= 0 ? r.critical + 19 : r.code) {
+    case DosOK:
+      return "no error";
+    case DosFileNotFound:
+      return "file not found";
+    case DosPathNotFound:
+      return "path not found";
+    case DosAccessDenied:
+      return "access denied";
+    case DosInvalidDrive:
+      return "invalid drive";
+    case DosLockViolation:
+      return "in use by another program";
+    case CriticalWriteProtect + 19:
+      return "write-protected";
+    case CriticalNotReady + 19:
+      return "drive not ready";
+    case CriticalWriteFault + 19:
+    case CriticalReadFault + 19:
+      return "input/output error";
+    default:
+      return "DOS error " + std::to_string(r.code);
   }
 }
 
@@ -211,11 +246,11 @@ DosResult PosixFileSystem::Create(std::string_view name, FileHandle& h) {
   std::string path;
   DosResult r = Resolve(name, path);
   if (!r.ok()) return r;
-  if (IsDirectoryPath(path)) return Code(DosAccessDenied);
+  if (IsDirectoryPath(path)) return DosResult{DosAccessDenied, -1, EISDIR};
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT) return Code(DosPathNotFound);
+    if (err == ENOENT) return DosResult{DosPathNotFound, -1, err};
     return DosResultFromErrno(err, true);
   }
   h = FileHandle{fd, std::string(name), path};

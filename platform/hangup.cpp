@@ -1,4 +1,5 @@
-// SIGTERM and SIGHUP are noted and wake a waiting poll; the next key wait acts.
+// SIGTERM and SIGHUP (and SIGINT inside an InterruptKeyScope) are noted and wake a
+// waiting poll; the next key wait acts.
 // The flag and the self-pipe are the process's only statics: a signal handler has
 // nowhere else to put them.
 #include <fcntl.h>
@@ -42,6 +43,24 @@ void InstallHangUpSignals() {
 }
 
 bool HangUpPending() { return hangUpFlag != 0; }
+
+InterruptKeyScope::InterruptKeyScope(Dos& dos) : dos_(dos) {
+  sigaction(SIGINT, nullptr, &saved_);
+  // Started with SIGINT ignored (a background job of a shell without job control):
+  // the key stays a key rather than a signal that does nothing.
+  if (saved_.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = NoteHangUp;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  if (dos_.keyboard) dos_.keyboard->SetInterruptKey(true);
+}
+
+InterruptKeyScope::~InterruptKeyScope() {
+  if (saved_.sa_handler == SIG_IGN) return;
+  if (dos_.keyboard) dos_.keyboard->SetInterruptKey(false);
+  sigaction(SIGINT, &saved_, nullptr);
+}
 
 InputWait WaitForInput(int fd, int timeoutMs, const sigset_t* mask, int wakeFd) {
   pollfd fds[3] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {wakeFd, POLLIN, 0}};

@@ -4,6 +4,8 @@
 // Ctrl-C then ends the keys, so the program ends as on a hang-up (files closed,
 // counters written), which the request to enlarge the terminal says.
 #pragma once
+#include <termios.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -52,6 +54,7 @@ class TerminalKeyboard : public Keyboard {
   explicit TerminalKeyboard(TerminalDisplay& display) : display_(display) {}
   int ReadKeyByte() override;
   bool KeyWaiting() override;
+  void SetInterruptKey(bool on) override;
 
  private:
   bool Fetch(bool wait);  // false when no key can come any more
@@ -60,6 +63,8 @@ class TerminalKeyboard : public Keyboard {
   std::deque<uint8_t> pending_;
   bool ended_ = false;
   bool endAsked_ = false;  // Ctrl-C at the request to enlarge the terminal
+  bool interruptKey_ = false;
+  termios rawModes_{};  // the terminal's modes before the interrupt key was let through
 };
 
 // Raw bytes from a file descriptor that is not a terminal (a pipe); LF reads as Enter

@@ -120,6 +120,24 @@ bool TerminalKeyboard::KeyWaiting() {
   return !pending_.empty() || endAsked_;
 }
 
+void TerminalKeyboard::SetInterruptKey(bool on) {
+  if (on == interruptKey_) return;
+  if (!on) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawModes_);
+    interruptKey_ = false;
+    return;
+  }
+  if (tcgetattr(STDIN_FILENO, &rawModes_) != 0) return;
+  termios modes = rawModes_;
+  // The interrupt key the user's terminal has (Ctrl-C as a rule), and no other; the
+  // screen's output under way is not thrown away with it (a sequence cut in two would
+  // garble what follows).
+  modes.c_lflag |= ISIG | NOFLSH;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes) == 0) interruptKey_ = true;
+}
+
 bool StreamKeyboard::Fetch(int timeoutMs) {
   while (!ended_) {
     InputWait w = WaitForInput(fd_, timeoutMs);

@@ -1,6 +1,8 @@
 // The test file's name, the error window and the runs that end in an error.
 #include <gmock/gmock.h>
 
+#include <cerrno>
+
 #include "platform/netware.h"
 #include "tests/ioprobe/probe_rig.h"
 
@@ -45,7 +47,8 @@ TEST(IoprobeFiles, NoFreeNumberIsErrorFourAndTheEnd) {
   ProbeRig again;
   for (int n = 1; n <= 99; ++n) WriteHostFile(again.t.File(TestFileName(n)), "");
   EXPECT_EQ(again.Run("{ESC}"), 1);
-  EXPECT_EQ(again.RowText(7), "");
+  EXPECT_EQ(again.Notes(), "ioprobe: cannot create a test file: TESTFILE.001 to TESTFILE.099 are all taken in " +
+                               again.t.driveC.path() + "\n");
 }
 
 TEST(IoprobeFiles, CreateFailureIsErrorFour) {
@@ -53,6 +56,24 @@ TEST(IoprobeFiles, CreateFailureIsErrorFour) {
   r.files.FailNth(FaultInjectingFileSystem::Op::Create, "TESTFILE.001", 1, DosResult{DosAccessDenied});
   r.Run("");
   ExpectErrorWindow(r, "CANNOT CREATE THE TEST FILE", "TESTING WILL BE TERMINATED");
+}
+
+TEST(IoprobeFiles, CreateFailureLeavesThePathAndTheReasonForStandardError) {
+  struct Case {
+    DosResult result;
+    const char* reason;
+  };
+  const Case cases[] = {{DosResult{DosAccessDenied}, "access denied"},
+                        {DosResult{DosAccessDenied, -1, EACCES}, "Permission denied"},
+                        {DosResult{DosPathNotFound, -1, ENOENT}, "No such file or directory"},
+                        {DosResult{CriticalWriteProtect + 19, CriticalWriteProtect, EROFS}, "Read-only file system"}};
+  for (const Case& c : cases) {
+    ProbeRig r;
+    r.files.FailNth(FaultInjectingFileSystem::Op::Create, "TESTFILE.001", 1, c.result);
+    EXPECT_EQ(r.Run("{ESC}"), 1);
+    EXPECT_EQ(r.Tones(AlertMs), 1);  // the window's
+    EXPECT_EQ(r.Notes(), "ioprobe: cannot create the test file " + r.t.File("TESTFILE.001") + ": " + c.reason + "\n");
+  }
 }
 
 TEST(IoprobeFiles, TestFileNameHasThreeDigits) {

@@ -1,17 +1,23 @@
-// The real ioprobe program: a scripted run, three stations in one shared folder, and
-// hang-ups while a station waits.
+// The real ioprobe program: a scripted run, three stations in one shared folder,
+// hang-ups while a station waits or runs, a station that died, and what it says
+// about itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/binary_run.h"
 #include "tests/support/test_dos.h"
 
 namespace tf {
@@ -74,6 +80,38 @@ std::vector<std::string> Scripted(const std::string& name) {
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+long HostSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+bool GrowsTo(const std::string& path, long size, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (HostSize(path) < size) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool GoneWithin(const std::string& path, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (HostFileExists(path)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool StillRunning(pid_t pid) {
+  int status = 0;
+  return ::waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// Repeat YES, 32767 bytes 1000 times: under the virtual clock the runs follow one
+// another without pause until something ends them.
+const char* EndlessRuns = "{ENTER}y2{ENTER}32767{ENTER}2{ENTER}1000{ENTER}";
 
 TEST(IoprobeProgram, F1RightAfterTheStartWritesTheDefaults) {
   TempDir dir;
@@ -142,6 +180,79 @@ TEST(IoprobeProgram, HangUpWhileWaitingLeavesNoFileItCreated) {
     EXPECT_TRUE(Has(ReadHostFile(dir.File("screen.txt")), c.shown)) << c.name;
     EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.QUE"))) << c.name;
     EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.001"))) << c.name;
+  }
+}
+
+TEST(IoprobeProgram, ASignalDuringTheRunsEndsThemAndRemovesTheTestFile) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    TempDir dir;
+    WriteHostFile(dir.File("keys-a.txt"), std::string(EndlessRuns) + "{F1}");
+    const pid_t pid = Start(dir.path(), "a", Scripted("a"));
+    ASSERT_TRUE(GrowsTo(dir.File("TESTFILE.001"), 1 << 20, std::chrono::seconds(20))) << strsignal(signal);
+    ::kill(pid, signal);
+    EXPECT_EQ(Finish(pid, std::chrono::seconds(20)), 0) << strsignal(signal);
+    EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.001"))) << strsignal(signal);
+    EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")), "") << strsignal(signal);
+  }
+}
+
+TEST(IoprobeProgram, AQueueFileLeftByAStationThatDiedStartsNoOneAndANewRoundBegins) {
+  TempDir dir;
+  // Station c gives the signal and dies in the middle of its runs.
+  WriteHostFile(dir.File("keys-c.txt"), std::string(EndlessRuns) + "{F2}{F1}");
+  const pid_t c = Start(dir.path(), "c", Scripted("c"));
+  ASSERT_TRUE(AppearsWithin(dir.File("TESTFILE.QUE"), std::chrono::seconds(20)));
+  ::kill(c, SIGKILL);
+  Finish(c);
+  ASSERT_TRUE(HostFileExists(dir.File("TESTFILE.QUE")));
+  // Station a waits: it removes the dead round's file and does not start.
+  WriteHostFile(dir.File("keys-a.txt"), "{F2}");
+  const pid_t a = Start(dir.path(), "a", Scripted("a"));
+  EXPECT_TRUE(GoneWithin(dir.File("TESTFILE.QUE"), std::chrono::seconds(20)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(StillRunning(a));
+  EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.QUE")));
+  // Station d starts a new round, long enough for a to see it.
+  WriteHostFile(dir.File("keys-d.txt"), "2{ENTER}32767{ENTER}2{ENTER}10000{ENTER}{F2}{F1}");
+  const pid_t d = Start(dir.path(), "d", Scripted("d"));
+  EXPECT_EQ(Finish(d), 0);
+  EXPECT_EQ(Finish(a), 0);
+  EXPECT_TRUE(Has(ReadHostFile(dir.File("screen-a.txt")), "I/O COUNT = 1000   TOTAL BYTES = 512000"));
+  EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.QUE")));
+}
+
+TEST(IoprobeProgram, ATestFileThatCannotBeCreatedIsExplainedOnStandardError) {
+  TempDir dir;
+  // A link into a folder that is not there: the name is free, but cannot be created.
+  ASSERT_EQ(::symlink((dir.path() + "/gone/TESTFILE.001").c_str(), dir.File("TESTFILE.001").c_str()), 0);
+  WriteHostFile(dir.File("keys-a.txt"), "{ESC}");
+  EXPECT_EQ(Finish(Start(dir.path(), "a", Scripted("a"))), 1);
+  char* real = ::realpath(dir.path().c_str(), nullptr);
+  const std::string folder = real ? real : dir.path();
+  std::free(real);
+  EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")),
+            "ioprobe: cannot create the test file " + folder + "/TESTFILE.001: No such file or directory\n");
+}
+
+TEST(IoprobeProgram, EveryExitStatusIsInTheHelpAndTheManualPage) {
+  const char* source = std::getenv("TF_SOURCE_DIR");
+  if (BinaryPath("ioprobe").empty() || source == nullptr) GTEST_SKIP() << "TF_BIN_DIR and TF_SOURCE_DIR are set by ctest";
+  const BinaryOutcome help = RunBinary({BinaryPath("ioprobe"), {"--help"}});
+  EXPECT_EQ(help.status, 0);
+  std::ifstream in(std::string(source) + "/ioprobe/ioprobe.1");
+  std::stringstream page;
+  page << in.rdbuf();
+  const std::string manual = page.str();
+  const size_t section = manual.find(".SH EXIT STATUS");
+  ASSERT_NE(section, std::string::npos);
+  const std::string statuses = manual.substr(section, manual.find(".SH", section + 1) - section);
+  for (const char* status : {"0 ", "1 ", "2 "}) {
+    EXPECT_TRUE(Has(help.output, std::string(status) + "when")) << status << help.output;
+    EXPECT_TRUE(Has(statuses, ".TP\n.B " + std::string(status, 1) + "\n")) << status << statuses;
+  }
+  for (const char* cause : {"SIGTERM", "SIGHUP", "Ctrl-C", "test file", "NETWARE_SERVER"}) {
+    EXPECT_TRUE(Has(help.output, cause)) << cause;
+    EXPECT_TRUE(Has(statuses, cause)) << cause;
   }
 }
 

@@ -126,12 +126,13 @@ TEST(IoprobeMenu, OtherKeysBuzz) {
   EXPECT_EQ(r.Tones(BuzzMs), 2);
 }
 
-TEST(IoprobeMenu, EscDeletesTheTestFileAndClears) {
+TEST(IoprobeMenu, EscDeletesTheTestFileAndLeavesTheScreenForTheTerminal) {
   ProbeRig r;
   EXPECT_EQ(r.Run("{ESC}"), 0);
   EXPECT_FALSE(r.HostFile("TESTFILE.001"));
-  EXPECT_EQ(r.RowText(0), "");
-  EXPECT_EQ(r.Attr(12, 40), ProbeRig::Colour(7, 0));
+  EXPECT_EQ(r.RowText(0), "   IOPROBE.EXE v1.2 06-15-1989");
+  EXPECT_EQ(r.t.dos.screen.cursorRow, 25);
+  EXPECT_EQ(r.t.dos.screen.cursorColumn, 1);
 }
 
 TEST(IoprobeEdit, RecordSizeHelpAndRangeChecks) {

@@ -41,21 +41,23 @@ class NotingFileSystem : public FaultInjectingFileSystem {
   }
 };
 
-// Ticks that climb evenly from the first reading to `total` at reading `readings`.
-class SteadyTickClock : public Clock {
+// A run that takes `totalNs`: the fast clock climbs evenly from its first reading (the
+// run's start) to reading `readings` (a run of n transfers reads it n + 2 times).
+class SteadyRunClock : public Clock {
  public:
-  SteadyTickClock(Clock& inner, uint32_t total, uint32_t readings) : inner_(inner), total_(total), readings_(readings) {}
+  SteadyRunClock(Clock& inner, int64_t totalNs, int64_t readings) : inner_(inner), total_(totalNs), readings_(readings) {}
   DosDateTime Now() override { return inner_.Now(); }
+  uint32_t Ticks() override { return inner_.Ticks(); }
   void Delay(int ms) override { inner_.Delay(ms); }
-  uint32_t Ticks() override {
-    const uint32_t i = calls_ < readings_ ? calls_ : readings_ - 1;
+  int64_t ElapsedNanoseconds() override {
+    const int64_t i = calls_ < readings_ ? calls_ : readings_ - 1;
     ++calls_;
-    return 1000 + static_cast<uint32_t>(uint64_t(i) * total_ / (readings_ - 1));
+    return 5'000'000'000 + i * total_ / (readings_ - 1);
   }
 
  private:
   Clock& inner_;
-  uint32_t total_, readings_, calls_ = 0;
+  int64_t total_, readings_, calls_ = 0;
 };
 
 struct ProbeRig {
@@ -72,6 +74,8 @@ struct ProbeRig {
 
   std::string Text(int row, int column, size_t length) const { return t.Row(row + 1).substr(column, length); }
   std::string RowText(int row) const { return t.RowText(row + 1); }
+  // What the program leaves for standard error once it has ended.
+  std::string Notes() const { return t.dos.endNotes.Text("ioprobe"); }
   uint8_t Attr(int row, int column) const { return t.AttrAt(column + 1, row + 1); }
   static uint8_t Colour(int foreground, int background) { return uint8_t(foreground | (background & 7) << 4); }
 

@@ -26,7 +26,26 @@ class PollClock : public Clock {
 
 struct StationRig : ProbeRig {
   StationRig() : clock(t.clock) { t.dos.clock = &clock; }
+  ~StationRig() { EndOtherStation(); }
+  // Another station's signal: the queue file, held as its station holds it.
+  void AnotherStationsSignal(std::string_view content = "") {
+    WriteHostFile(t.File("TESTFILE.QUE"), content);
+    ASSERT_TRUE(t.posix->Open(QueueFileName, OpenMode::ReadWrite, otherStation).ok());
+    ASSERT_TRUE(LockWholeFile(*t.posix, otherStation, FileLock::Exclusive).ok());
+  }
+  void EndOtherStation() {
+    if (otherStation.isOpen()) t.posix->Close(otherStation);
+  }
+  // What another station's look finds: a lock on the queue file.
+  bool QueueFileHeld() {
+    FileHandle h;
+    if (!t.posix->Open(QueueFileName, OpenMode::ReadOnly, h).ok()) return false;
+    const bool held = LockWholeFile(*t.posix, h, FileLock::Shared).code == DosLockViolation;
+    t.posix->Close(h);
+    return held;
+  }
   PollClock clock;
+  FileHandle otherStation;
 };
 
 TEST(IoprobeStations, PanelOverTheMenuAndEscBringsTheScreenBack) {
@@ -64,7 +83,7 @@ TEST(IoprobeStations, PanelOverTheMenuAndEscBringsTheScreenBack) {
 TEST(IoprobeStations, AnotherStationsSignalStartsTheTestAndIsLeftAlone) {
   StationRig r;
   r.clock.onPoll = [&](int poll) {
-    if (poll == 3) WriteHostFile(r.t.File("TESTFILE.QUE"), "");
+    if (poll == 3) r.AnotherStationsSignal();
   };
   r.Run("{F2}");
   EXPECT_EQ(r.Sizes(true).size(), 1000u);
@@ -74,23 +93,68 @@ TEST(IoprobeStations, AnotherStationsSignalStartsTheTestAndIsLeftAlone) {
 
 TEST(IoprobeStations, F1GivesTheSignalForTheRunAndTakesItAwayAfter) {
   StationRig r;
-  bool queueDuringRun = false;
-  r.files.onTransfer = [&] { queueDuringRun = queueDuringRun || r.HostFile("TESTFILE.QUE"); };
+  bool queueDuringRun = false, heldDuringRun = true;
+  r.files.onTransfer = [&] {
+    queueDuringRun = queueDuringRun || r.HostFile("TESTFILE.QUE");
+    // Held by this station for the whole run, so the others take it for a live round.
+    heldDuringRun = heldDuringRun && r.QueueFileHeld();
+  };
   r.clock.onPoll = [&](int poll) {
     if (poll == 2) r.t.Keys("x{F1}");
   };
   r.Run("{F2}");
   EXPECT_TRUE(queueDuringRun);
+  EXPECT_TRUE(heldDuringRun);
   EXPECT_EQ(r.Sizes(true).size(), 1000u);
   EXPECT_FALSE(r.queueAtEnd);  // gone before the question waits
   EXPECT_FALSE(r.HostFile("TESTFILE.QUE"));
+  EXPECT_FALSE(r.HostFile("TESTQ001.NEW"));  // the draft it was made as
 }
 
 TEST(IoprobeStations, F1WhenTheSignalIsAlreadyThereDoesNotTakeItOver) {
   StationRig r;
-  WriteHostFile(r.t.File("TESTFILE.QUE"), "another station's");
+  r.AnotherStationsSignal("another station's");
   r.Run("{F2}{F1}");
+  EXPECT_EQ(r.Sizes(true).size(), 1000u);
   EXPECT_EQ(ReadHostFile(r.t.File("TESTFILE.QUE")), "another station's");
+}
+
+TEST(IoprobeStations, AQueueFileNobodyHoldsIsStaleRemovedAndANewRoundBegins) {
+  StationRig r;
+  WriteHostFile(r.t.File("TESTFILE.QUE"), "left by a station that died");
+  bool goneBeforeTheSignal = false;
+  r.clock.onPoll = [&](int poll) {
+    if (poll == 1) goneBeforeTheSignal = !r.HostFile("TESTFILE.QUE");
+    if (poll == 3) r.AnotherStationsSignal();
+  };
+  r.Run("{F2}");
+  EXPECT_TRUE(goneBeforeTheSignal);
+  EXPECT_EQ(r.clock.polls, 3);  // it waited for the new round's signal
+  EXPECT_EQ(r.Sizes(true).size(), 1000u);
+  EXPECT_TRUE(r.HostFile("TESTFILE.QUE"));  // the live one is left alone
+}
+
+TEST(IoprobeStations, F1OverAStaleQueueFileGivesANewSignal) {
+  StationRig r;
+  WriteHostFile(r.t.File("TESTFILE.QUE"), "left by a station that died");
+  bool heldDuringRun = false;
+  r.files.onTransfer = [&] { heldDuringRun = r.QueueFileHeld(); };
+  r.Run("{F2}{F1}");
+  EXPECT_EQ(r.Sizes(true).size(), 1000u);
+  EXPECT_TRUE(heldDuringRun);
+  EXPECT_FALSE(r.HostFile("TESTFILE.QUE"));
+}
+
+TEST(IoprobeStations, TheQueueFileLooksLiveOnlyWhileSomeoneHoldsIt) {
+  StationRig r;
+  Probe p(r.t.dos);
+  EXPECT_EQ(LookAtQueueFile(p), QueueState::Absent);
+  r.AnotherStationsSignal();
+  EXPECT_EQ(LookAtQueueFile(p), QueueState::Live);
+  EXPECT_TRUE(r.HostFile("TESTFILE.QUE"));
+  r.EndOtherStation();
+  EXPECT_EQ(LookAtQueueFile(p), QueueState::Stale);
+  EXPECT_FALSE(r.HostFile("TESTFILE.QUE"));
 }
 
 TEST(IoprobeStations, HangUpAtAnErrorLeavesNoQueueFileThisStationCreated) {
@@ -107,7 +171,7 @@ TEST(IoprobeStations, HangUpWhileWaitingLeavesOthersQueueFileAndRemovesTheTestFi
   StationRig r;
   r.clock.onPoll = [&](int poll) {
     if (poll == 2) {
-      WriteHostFile(r.t.File("TESTFILE.QUE"), "");
+      r.AnotherStationsSignal();
       r.t.Keys("{ESC}");
     }
   };

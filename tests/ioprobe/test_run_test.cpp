@@ -1,5 +1,9 @@
 // Test runs: transfers, sizes, modes, timing and what the result area shows.
 #include <gmock/gmock.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "tests/ioprobe/probe_rig.h"
 
@@ -20,8 +24,8 @@ std::string Bar(int length) { return std::string(length, '\xb0'); }
 
 TEST(IoprobeRun, F1AtOnceWritesTheDefaultsAndShowsTheResult) {
   ProbeRig r;
-  SteadyTickClock ticks(r.t.clock, 91, 1002);  // 91 ticks from the first sample to the last
-  r.t.dos.clock = &ticks;
+  SteadyRunClock clock(r.t.clock, 5'000'000'000, 1002);  // 5 seconds from the start to the last reading
+  r.t.dos.clock = &clock;
   r.Run("{F1}");
   const std::vector<size_t> writes = r.Sizes(true);
   ASSERT_EQ(writes.size(), 1000u);
@@ -30,7 +34,7 @@ TEST(IoprobeRun, F1AtOnceWritesTheDefaultsAndShowsTheResult) {
   EXPECT_EQ(writes.back(), 512u);
   EXPECT_EQ(r.files.transfers.back().offset, 999u * 512);
   EXPECT_EQ(r.testFileSizeAtEnd, 512000);
-  // 91 ticks are 5 seconds at 18.2 a second; 512000 bytes / 5 / 1024 = 100.0.
+  // 512000 bytes / 5 / 1024 = 100.0.
   std::string row16 = " \xba    TIME =   5  I/O COUNT = 1000   TOTAL BYTES = 512000   KB/SEC = 100.0";
   row16.resize(78, ' ');
   EXPECT_EQ(r.RowText(16), row16 + "\xba");
@@ -61,19 +65,111 @@ TEST(IoprobeRun, BarLengthByThroughput) {
 
 TEST(IoprobeRun, TopRateShowsAFullBarAndTheArrow) {
   ProbeRig r;
-  SteadyTickClock ticks(r.t.clock, 1, 1002);  // 512000 bytes in one tick
-  r.t.dos.clock = &ticks;
+  SteadyRunClock clock(r.t.clock, 60'000'000, 1002);  // 512000 bytes in 0.06 seconds
+  r.t.dos.clock = &clock;
   r.Run("{F1}");
   EXPECT_EQ(r.Text(18, 7, 67), Bar(66) + "\x10");
   EXPECT_EQ(r.Text(23, 2, 19), "Total seconds = 0.1");
 }
 
-TEST(IoprobeRun, RunShorterThanATickShowsNoThroughput) {
+TEST(IoprobeRun, TheFiguresComeFromTheElapsedTimeAtFullResolution) {
+  struct Case {
+    int64_t ns;
+    const char *time, *rate;
+    int bar;
+    const char* total;
+  };
+  // 512000 bytes: 1666.7 KB/s in 0.3 s (under six ticks), 39.1 KB/s in 12.8 s.
+  const Case cases[] = {{300'000'000, "  0", "1666.7", 66, "0.3"}, {12'800'000'000, " 13", "39.1", 14, "12.8"}};
+  for (const Case& c : cases) {
+    ProbeRig r;
+    SteadyRunClock clock(r.t.clock, c.ns, 1002);
+    r.t.dos.clock = &clock;
+    r.Run("{F1}");
+    EXPECT_EQ(r.Text(16, 6, 70).substr(0, 63 + std::string(c.rate).size()),
+              std::string("TIME = ") + c.time + "  I/O COUNT = 1000   TOTAL BYTES = 512000   KB/SEC = " + c.rate)
+        << c.ns;
+    EXPECT_EQ(r.Text(18, 7, c.bar + 1), Bar(c.bar) + (c.bar == 66 ? "\x10" : " ")) << c.ns;
+    EXPECT_EQ(r.Text(23, 2, 16 + std::string(c.total).size()), std::string("Total seconds = ") + c.total) << c.ns;
+  }
+}
+
+TEST(IoprobeRun, RunThatTakesNoMeasurableTimeShowsNoRate) {
   ProbeRig r;  // the virtual clock stands still during the run
   r.Run("{F1}");
-  EXPECT_EQ(r.Text(16, 6, 70), "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000" + std::string(19, ' '));
+  EXPECT_EQ(r.Text(16, 6, 72), "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000" + std::string(21, ' '));
   EXPECT_EQ(r.Text(18, 7, 1), " ");
   EXPECT_EQ(r.Text(23, 2, 19), "Total seconds = 0.0");
+}
+
+TEST(IoprobeRun, ARateTooWideLosesItsDecimalsThenShowsMegabytes) {
+  struct Case {
+    int64_t ns;
+    int count;
+    uint32_t bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {5'000'000'000, 1000, 512000, "TIME =   5  I/O COUNT = 1000   TOTAL BYTES = 512000   KB/SEC = 100.0"},
+      // 10,000,000.0 KB/s needs ten columns where nine are left.
+      {50'000, 1000, 512000, "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000   KB/SEC = 10000000"},
+      {100'000'000'000, 10000, 327670000, "TIME = 100  I/O COUNT = 10000   TOTAL BYTES = 327670000   KB/SEC = 3200"},
+      {1'000'000'000'000, 10000, 327670000, "TIME = 1000  I/O COUNT = 10000   TOTAL BYTES = 327670000   KB/SEC = 320"},
+      // 639,980.5 KB/s is 625.0 MB/s; 11,647,444 KB/s is 11,374.5 MB/s.
+      {500'000'000, 10000, 327670000, "TIME =   0  I/O COUNT = 10000   TOTAL BYTES = 327670000   MB/SEC = 625.0"},
+      {27'473'000, 10000, 327670000, "TIME =   0  I/O COUNT = 10000   TOTAL BYTES = 327670000   MB/SEC = 11374"},
+      {0, 10000, 327670000, "TIME =   0  I/O COUNT = 10000   TOTAL BYTES = 327670000"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = ResultLine(c.ns, c.count, c.bytes);
+    EXPECT_EQ(line, c.line) << c.ns;
+    EXPECT_LE(line.size(), 72u) << c.ns;  // columns 6-77, inside the frame
+  }
+}
+
+TEST(IoprobeRun, TheWidestRateStaysInsideTheFrame) {
+  ProbeRig r;
+  SteadyRunClock clock(r.t.clock, 27'473'000, 10002);
+  r.t.dos.clock = &clock;
+  r.Run(Settings(32767, 10000, 2, 1, 4) + "{F1}");
+  std::string row16 = " \xba    TIME =   0  I/O COUNT = 10000   TOTAL BYTES = 327670000   MB/SEC = 11374";
+  EXPECT_EQ(r.RowText(16), row16 + "\xba");  // the last figure in column 77
+}
+
+TEST(IoprobeRun, ANewRunStartsWithTheWholeResultLineCleared) {
+  ProbeRig r;
+  SteadyRunClock clock(r.t.clock, 27'473'000, 10002);
+  r.t.dos.clock = &clock;
+  std::string atSecondRun;
+  r.files.onTransfer = [&] {
+    if (r.files.transfers.size() == 10001) atSecondRun = r.Text(16, 6, 72);
+  };
+  r.Run(Settings(32767, 10000, 2, 1, 4) + "{F1}y{F1}");
+  EXPECT_EQ(atSecondRun, std::string(72, ' '));  // the last run's "11374" reached column 77
+}
+
+TEST(IoprobeRun, TheRunClockReadsTheDateZoneAndTicksOnceAndTheFastClockAfterwards) {
+  // The virtual clock at 10:00:00.37; the run's clock follows it from its own readings.
+  VirtualClock inner(DosDateTime{1995, 6, 15, 4, 10, 0, 0, 37});
+  struct CountingClock : Clock {
+    explicit CountingClock(Clock& c) : inner(c) {}
+    DosDateTime Now() override { return ++slow, inner.Now(); }
+    uint32_t Ticks() override { return ++slow, inner.Ticks(); }
+    void Delay(int ms) override { inner.Delay(ms); }
+    int64_t ElapsedNanoseconds() override { return ++fast, inner.ElapsedNanoseconds(); }
+    Clock& inner;
+    int slow = 0, fast = 0;
+  } counting(inner);
+  RunClock clock(counting);
+  for (int i = 1; i <= 1000; ++i) {
+    inner.Advance(7);
+    clock.Read();
+    EXPECT_EQ(clock.Hundredths(), inner.Now().hundredths) << i;
+    EXPECT_NEAR(double(clock.Ticks()), double(inner.Ticks()), 1.0) << i;
+    EXPECT_EQ(clock.ElapsedNanoseconds(), i * 7'000'000LL);
+  }
+  EXPECT_EQ(counting.slow, 2);
+  EXPECT_EQ(counting.fast, 1001);
 }
 
 TEST(IoprobeRun, TickSamplesAcrossMidnightAddTheDocumentedCount) {
@@ -151,18 +247,70 @@ TEST(IoprobeRun, RandomSizesFromTheHundredthsOfTheTime) {
   const Case cases[] = {{37, 1, 1}, {0, 250, 3}, {50, 250, 1 + 2 * 51 + 50 * 49 / 100}, {99, 32767, 1 + 327 * 100 + 99 * 66 / 100},
                         {99, 101, 1 + 1 * 100 + 0}, {99, 99, 1 + 99 * 98 / 100}};
   for (const Case& c : cases) {
-    VirtualClock clock(DosDateTime{1995, 6, 15, 4, 10, 0, 0, c.hundredths});
-    Dos dos;
-    dos.clock = &clock;
-    EXPECT_EQ(RandomRecordSize(dos, c.menuSize), c.size) << c.hundredths << " " << c.menuSize;
+    EXPECT_EQ(RandomRecordSize([&c] { return c.hundredths; }, c.menuSize), c.size) << c.hundredths << " " << c.menuSize;
     EXPECT_LE(c.size, c.menuSize);
   }
+}
+
+TEST(IoprobeRun, RandomSizeReadsTheTimeAnewForEachTerm) {
+  // 250: two terms of (h + 1), then h x 49 / 100 from a third reading.
+  int readings = 0;
+  const int hundredths[] = {10, 20, 30};
+  EXPECT_EQ(RandomRecordSize([&] { return hundredths[readings++]; }, 250), 1 + 11 + 21 + 30 * 49 / 100);
+  EXPECT_EQ(readings, 3);
 }
 
 TEST(IoprobeRun, RandomRunDrawsEachNextSize) {
   ProbeRig r;  // the test clock's hundredths are 0: every draw gives 1 + q
   r.Run(Settings(501, 3, 2, 1, 3) + "{F1}");
   EXPECT_THAT(r.Sizes(true), ElementsAre(501, 6, 6));
+}
+
+// Runs `body` in a child process, which ends with status 0 when `body` returns true.
+void ExpectInAChild(const std::function<bool()>& body, const std::string& what) {
+  EXPECT_EXIT(std::exit(body() ? 0 : 1), ::testing::ExitedWithCode(0), "") << what;
+}
+
+TEST(IoprobeRun, ASignalEndsTheRunAfterTheTransferUnderWayAndRemovesTheTestFile) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // In a child: a signal noted stays noted for the rest of the process.
+    ExpectInAChild(
+        [signal] {
+          InstallHangUpSignals();
+          ProbeRig r;
+          r.files.onTransfer = [&] {
+            if (r.files.transfers.size() == 5) ::raise(signal);
+          };
+          const int status = r.Run("{F1}");
+          return status == 0 && r.files.transfers.size() == 5 && r.testFileSizeAtEnd == 5 * 512 &&
+                 !r.HostFile("TESTFILE.001") && r.Text(24, 2, 24) != "Continue Testing ? (Y/N)";
+        },
+        strsignal(signal));
+  }
+}
+
+TEST(IoprobeRun, ASignalInThePauseBetweenRepeatedRunsEndsItThere) {
+  ExpectInAChild(
+      [] {
+        InstallHangUpSignals();
+        ProbeRig r;
+        // The pause goes in steps of 100 ms; the signal comes in the first.
+        struct PauseClock : Clock {
+          explicit PauseClock(Clock& c) : inner(c) {}
+          DosDateTime Now() override { return inner.Now(); }
+          uint32_t Ticks() override { return inner.Ticks(); }
+          void Delay(int ms) override {
+            inner.Delay(ms);
+            if (ms == 100 && ++steps == 1) ::raise(SIGTERM);
+          }
+          Clock& inner;
+          int steps = 0;
+        } clock(r.t.clock);
+        r.t.dos.clock = &clock;
+        const int status = r.Run("{ENTER}y{F1}");
+        return status == 0 && clock.steps == 1 && r.Sizes(true).size() == 1000 && !r.HostFile("TESTFILE.001");
+      },
+      "SIGTERM in the pause");
 }
 
 TEST(IoprobeRun, RepeatGoesOnUntilAKeyThenAsks) {
@@ -184,8 +332,22 @@ TEST(IoprobeRun, ContinueReturnsToTheMenuAndNoEndsTheProgram) {
   EXPECT_EQ(r.Tones(BuzzMs), 2);  // "x" and F1 at the question
   EXPECT_EQ(r.Sizes(true).size(), 2000u);
   EXPECT_FALSE(r.HostFile("TESTFILE.001"));
-  EXPECT_EQ(r.RowText(23), "");
-  EXPECT_EQ(r.Attr(23, 2), ProbeRig::Colour(7, 0));
+}
+
+TEST(IoprobeRun, TheLastScreenStaysWithTheResultsAboveThePrompt) {
+  ProbeRig r;
+  EXPECT_EQ(r.Run("{ENTER}n{F1}n"), 0);  // an option edited first, with the cursor in its field
+  // Nothing is cleared; the cursor waits at the start of the last row, so the terminal
+  // keeps rows 0-23, the results and the total with them, and the prompt comes below.
+  EXPECT_EQ(r.Text(16, 6, 51), "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000");
+  EXPECT_EQ(r.Text(23, 2, 19), "Total seconds = 0.0");
+  EXPECT_EQ(r.Attr(23, 2), ProbeRig::Colour(11, 5));
+  EXPECT_EQ(r.t.dos.screen.cursorRow, 25);
+  EXPECT_EQ(r.t.dos.screen.cursorColumn, 1);
+  const std::string kept = ScreenTextToCursor(r.t.dos.screen, true);
+  EXPECT_NE(kept.find("TOTAL BYTES = 512000"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("Total seconds = 0.0"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("Continue Testing"), std::string::npos) << kept;
 }
 
 TEST(IoprobeRun, AnswerYesClearsTheTotalAndTheQuestion) {

@@ -22,28 +22,13 @@ std::string TfdCommand() {
 const std::string Prompt = "PROMPT$";
 std::string TfdThenPrompt() { return TfdCommand() + "; s=$?; printf '" + Prompt + " '; (exit $s)"; }
 
-std::vector<std::string> PaneLines(TmuxSession& tmux) {
-  std::vector<std::string> lines;
-  std::string text = tmux.Capture(), line;
-  for (char ch : text) {
-    if (ch == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += ch;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 std::string Trimmed(std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 // The pane's first rows once the program has ended: what it left, then the prompt
 // where its cursor stood.
 void ExpectLeftInTheTerminal(TmuxSession& tmux, const std::vector<std::string>& rows) {
   ASSERT_TRUE(tmux.WaitForText(Prompt));
-  const auto pane = PaneLines(tmux);
+  const auto pane = tmux.CaptureLines();
   ASSERT_GE(pane.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Trimmed(pane[i]), rows[i]) << "row " << i + 1;
   EXPECT_FALSE(tmux.AlternateScreenOn());
@@ -70,7 +55,7 @@ class TfdTerminal : public ::testing::Test {
 
 TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
   StartTfd();
-  const auto title = PaneLines(tmux);
+  const auto title = tmux.CaptureLines();
   ASSERT_GE(title.size(), 24u);
   EXPECT_EQ(Trimmed(title[0]), std::string(28, ' ') + std::string("────────────────────"));
   EXPECT_EQ(Trimmed(title[2]), std::string(28, ' ') + "     TALLYFOLD");
@@ -82,7 +67,7 @@ TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
   EXPECT_EQ(Trimmed(title[23]), std::string(25, ' ') + "PRESS SPACE BAR TO CONTINUE");
 
   ToMainMenu();
-  const auto menu = PaneLines(tmux);
+  const auto menu = tmux.CaptureLines();
   EXPECT_EQ(Trimmed(menu[6]), std::string(17, ' ') + "1    Post ledger accounts");
   EXPECT_EQ(Trimmed(menu[18]), std::string(17, ' ') + "ESC  Exit the program");
 
@@ -109,7 +94,7 @@ TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
 TEST_F(TfdTerminal, ALocaleWithoutUtf8GetsAsciiRules) {
   ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}, {"LC_ALL", "C"}}, f.t.driveC.path()));
   ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));
-  const auto title = PaneLines(tmux);
+  const auto title = tmux.CaptureLines();
   ASSERT_GE(title.size(), 13u);
   EXPECT_EQ(Trimmed(title[0]), std::string(28, ' ') + std::string(20, '-'));
   EXPECT_EQ(Trimmed(title[12]), std::string(79, '='));

@@ -152,6 +152,21 @@ std::string TmuxSession::Capture() {
   return out;
 }
 
+std::vector<std::string> TmuxSession::CaptureLines() {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : Capture()) {
+    if (ch == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += ch;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 std::string TmuxSession::CaptureStyled() {
   std::string out;
   Tmux({"capture-pane", "-p", "-e", "-t", "test"}, &out);

@@ -28,6 +28,7 @@ class TmuxSession {
   bool SendText(std::string_view text);
   bool Resize(int columns, int rows);
   std::string Capture();  // the pane's rows, one line each
+  std::vector<std::string> CaptureLines();  // the same, split into the rows
   std::string CaptureStyled();  // the same with the colours as escape sequences
   std::string RawOutput();      // the bytes the command wrote to the terminal so far
   bool WaitForText(std::string_view text, int timeoutMs = 5000);
