@@ -12,9 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
+#include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
 #include "tests/support/test_dos.h"
@@ -32,7 +36,7 @@ const DosDateTime Start{1989, 7, 20, 9, 30, 0, 0, 0};
 
 // tfd at its general journal: the writer's lock held, the files open, one entry ready.
 struct PostingWriter {
-  explicit PostingWriter(const std::string& dir) : machine(dir, Start), session(machine.dos) {
+  explicit PostingWriter(const std::string& dir) : folder(dir), machine(dir, Start), session(machine.dos) {
     Ledger& l = session.ledger;
     bool undone = false;
     if (TakeDataFiles(machine.dos, l.files.controlFileName, FileLock::Exclusive, l.files.dataLock, undone) !=
@@ -56,12 +60,20 @@ struct PostingWriter {
     if (!FindAccount(session.ledger, number, stored, recordNumber)) std::abort();
     SetLineAccount(line, stored);
   }
-  // The postings from where the journal stood at the start, so that every run writes
-  // the same lines.
+  // Back to where the journal stood at the start, on the disk too, so that every run
+  // writes the same lines and a reader always finds SCR.TFD counting the journal.
+  void Rewind() {
+    Ledger& l = session.ledger;
+    l.control.journalEntriesUsed = int16_t(journalStart);
+    l.control.lastTransactionNumber = int16_t(lastStart);
+    l.files.journalPosition = journalStart;
+    if (::truncate((folder + "/TRANJRNL.TFD").c_str(), off_t(journalStart) * off_t(JournalRecordSize)) != 0)
+      std::abort();
+    SaveControlRecord(l);
+  }
+  // The postings from where the journal stood at the start (Rewind first).
   double Post() {
     Ledger& l = session.ledger;
-    l.control.journalEntriesUsed = journalStart;
-    l.files.journalPosition = journalStart;
     const auto start = Clock::now();
     for (int i = 0; i < Postings; ++i) {
       entry.transactionNumber = int16_t(l.control.lastTransactionNumber % 32767 + 1);
@@ -69,20 +81,28 @@ struct PostingWriter {
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
+  std::string folder;
   ToolMachine machine;
   LedgerSession session;
   TransactionEntry entry;
   int journalStart = session.ledger.control.journalEntriesUsed;
+  int lastStart = session.ledger.control.lastTransactionNumber;
 };
 
-// One read of the books, on a machine of its own.
+// One whole read of the books; a read that fails ends the benchmark, saying why.
+void ReadTheBooks(Dos& dos) {
+  Books books;
+  if (const std::string why = ReadBooks(dos, books); !why.empty()) {
+    std::fprintf(stderr, "a read failed: %s\n", why.c_str());
+    std::abort();
+  }
+}
+
+// Reads of the books, on a machine of their own.
 double TimeReads(const std::string& dir, int count) {
   ToolMachine machine(dir, Start);
   const auto start = Clock::now();
-  for (int i = 0; i < count; ++i) {
-    Books books;
-    if (!ReadBooks(machine.dos, books).empty()) std::abort();
-  }
+  for (int i = 0; i < count; ++i) ReadTheBooks(machine.dos);
   return std::chrono::duration<double>(Clock::now() - start).count() / count;
 }
 
@@ -92,8 +112,7 @@ class LoopingReader {
   explicit LoopingReader(const std::string& dir) : machine_(dir, Start) {
     thread_ = std::thread([this] {
       while (!stop_) {
-        Books books;
-        if (!ReadBooks(machine_.dos, books).empty()) std::abort();
+        ReadTheBooks(machine_.dos);
         ++reads_;
       }
     });
@@ -119,15 +138,20 @@ void PostingBesideALoopingReader(benchmark::State& state) {
   }
   PostingWriter writer(dir.path());
   writer.journalStart = writer.session.ledger.control.journalEntriesUsed;
-  writer.Post();  // the journal reaches its size, the index pages the cache
+  writer.lastStart = writer.session.ledger.control.lastTransactionNumber;
+  writer.Rewind();
+  writer.Post();  // the index pages reach the cache
+  writer.Rewind();
   double alone = 0, beside = 0, read = 0;
   int reads = 0;
   for (auto _ : state) {
     read += TimeReads(dir.path(), 200);
     alone += writer.Post();
+    writer.Rewind();
     LoopingReader reader(dir.path());
     const double once = writer.Post();
     reads += reader.Stop();
+    writer.Rewind();  // with no reader there: the rewind is no change a reader could see
     beside += once;
     state.SetIterationTime(once);
   }
