@@ -75,8 +75,9 @@ void IncrementDigits(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
-// The digits of |value| * 10^decimals, rounded half away from zero.
-std::string ScaledDigits(double magnitude, int decimals) {
+// The digits of |value| * 10^decimals, rounded half away from zero: the value's first
+// SignificantDigits digits, then those down to 10^-decimals.
+std::string ScaledDigitsOfText(double magnitude, int decimals) {
   if (magnitude == 0.0) return "0";
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
@@ -95,6 +96,25 @@ std::string ScaledDigits(double magnitude, int decimals) {
   if (digits.empty()) digits = "0";
   if (roundUp) IncrementDigits(digits);
   return digits;
+}
+
+// The same without the text, for the amounts reports print by the thousand: a value
+// that, scaled to its last decimal, fits in SignificantDigits digits and lies clear of
+// a half (by more than the first rounding can move it) rounds as the text would.
+std::string ScaledDigits(double magnitude, int decimals) {
+  static constexpr double Scale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals < int(std::size(Scale))) {
+    const double scaled = magnitude * Scale[decimals];
+    if (scaled < 1e10) {
+      const double fraction = scaled - std::floor(scaled);
+      if (std::fabs(fraction - 0.5) > scaled * 1e-10 + 1e-9) {
+        char buffer[24];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, int64_t(std::floor(scaled + 0.5)));
+        if (ec == std::errc()) return std::string(buffer, end);
+      }
+    }
+  }
+  return ScaledDigitsOfText(magnitude, decimals);
 }
 
 }  // namespace

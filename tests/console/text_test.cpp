@@ -1,4 +1,10 @@
 // Text and number helpers.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iomanip>
+#include <random>
+
 #include "tests/console/console_rig.h"
 
 namespace tf {
@@ -39,6 +45,61 @@ TEST(FixedText, SixByteRealAmountsShowTheirDecimalValue) {
   }
   Real6 sum = Real6(0.1) + Real6(0.2) - Real6(0.3);
   EXPECT_EQ(FixedText(sum.value(), 5, 2), " 0.00");
+}
+
+// The rule written out the long way: the value's first eleven significant digits as
+// printf gives them, then rounded half away from zero at the last decimal.
+std::string ByTheRule(double value, int decimals) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.10e", std::fabs(value));
+  std::string digits = std::string(1, text[0]) + std::string(text + 2, 10);
+  const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  const int kept = exponent + 1 + decimals;
+  if (kept >= int(digits.size())) {
+    digits += std::string(size_t(kept) - digits.size(), '0');
+  } else if (kept < 0) {
+    digits = "0";
+  } else {
+    const bool up = digits[size_t(kept)] >= '5';
+    digits.resize(size_t(kept));
+    if (digits.empty()) digits = "0";
+    for (size_t i = digits.size(); up;) {
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        break;
+      }
+      if (digits[--i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+    }
+  }
+  if (int(digits.size()) <= decimals) digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+  std::string out = digits.substr(0, digits.size() - size_t(decimals));
+  if (decimals > 0) out += "." + digits.substr(digits.size() - size_t(decimals));
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  return (value < 0 && !zero ? "-" : "") + out;
+}
+
+TEST(FixedText, EveryAmountAsTheRuleGivesIt) {
+  // Amounts of every size, those a hair either side of a half among them, and what
+  // six-byte reals make of them.
+  std::mt19937_64 random(7);
+  std::vector<double> values;
+  for (int i = 0; i < 200000; ++i) {
+    const double magnitude = std::pow(10.0, double(random() % 13) - 3.0);
+    const double v = magnitude * double(random() % 1000000) / 1000.0 * (random() % 2 ? -1 : 1);
+    values.push_back(v);
+    values.push_back(Real6(v).value());
+    const double half = (std::floor(v * 100.0) + 0.5) / 100.0;
+    values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), Real6(half).value()});
+  }
+  for (const double v : values) {
+    for (int decimals : {0, 1, 2, 4}) {
+      ASSERT_EQ(FixedText(v, 0, decimals), ByTheRule(v, decimals)) << std::setprecision(17) << v << " " << decimals;
+    }
+  }
 }
 
 TEST(FormatThousands, GroupsTheIntegerDigits) {
