@@ -10,7 +10,7 @@ namespace tf {
 void RecomputeClearingBalance(Ledger& l) {
   WriteAt(l.con, "PROCESSING -- PLEASE WAIT", 22, 23);
   RecordFile& ledger = l.files.ledger;
-  Real6 debitSum, creditSum;
+  AmountSum debitSum, creditSum;  // in cents: no drift over a large opening chart
   AccountBytes bytes{};
   // In file order, free records skipped: every stored account once, whatever the index holds.
   for (int32_t n = 1; n < FileRecordCount(ledger); ++n) {
@@ -29,7 +29,7 @@ void RecomputeClearingBalance(Ledger& l) {
   }
   l.accountRecordNumber = ref;
   ReadAccount(l);
-  l.account.yearToDateBalance = debitSum - creditSum;
+  l.account.yearToDateBalance = (debitSum - creditSum).amount();
   WriteAccount(l);
 }
 

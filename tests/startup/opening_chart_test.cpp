@@ -65,6 +65,22 @@ TEST_F(OpeningChart, DeletingAccountsWithBalancesRecomputesTheClearingAccount) {
   EXPECT_EQ(f.t.RowText(2), ScreenLine({{34, "STARTUP MENU"}}));
 }
 
+// 2,000 opening balances of 0.10, less one deleted, against a fund balance of 200.00:
+// the clearing account takes the -0.10 exactly, however many balances it adds up.
+TEST_F(OpeningChart, TheClearingBalanceOfAManyAccountChartIsExactToTheCent) {
+  for (int account = 0; account < 100; ++account) {
+    for (int fund = 0; fund < 20; ++fund) {
+      char number[8];
+      std::snprintf(number, sizeof number, "1%02d0%02d", account, fund);
+      f.AddAccount(number, "Petty cash", Real6(0.10));
+    }
+  }
+  f.AddAccount("300000", "Fund balance", Real6(200.00));
+  Run("7{ENTER}100000{ENTER}yn");
+  ASSERT_EQ(f.AllAccounts().size(), 2001u);  // 1,999 of them, the fund balance and the clearing account
+  EXPECT_EQ(Balance("400000"), Real6(-0.10)) << Balance("400000").value();
+}
+
 TEST_F(OpeningChart, EachEntryShowsItsAccountScreen) {
   f.AddAccount("100000", "Cash", Real6(5000.0));
   struct Case { std::string keys, title, escNote; };
