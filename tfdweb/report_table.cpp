@@ -79,7 +79,9 @@ std::vector<ReportPage> ReportPages(std::string_view bytes, const std::vector<st
     }
     if (code) continue;
     const char ch = bytes[i++];
-    if (ch == '\n') {
+    if (ch == '\x1b') {
+      ++i;  // an escape sequence's byte goes with it, as the printer takes it
+    } else if (ch == '\n') {
       endLine();
     } else if (ch == '\f') {
       // A form feed ends the page; what follows it on its line opens the next.

@@ -22,7 +22,7 @@ struct ReportPage {
 };
 
 // CR LF ends a line and FF starts a page; the printer's control codes (the compressed
-// print codes given, then any byte below 32) are left out; code page 437 becomes UTF-8.
+// print codes given, ESC with the byte after it, any other byte below 32) are left out; code page 437 becomes UTF-8.
 std::vector<ReportPage> ReportPages(std::string_view printerBytes, const std::vector<std::string>& printerCodes);
 // The line as printed, without its printer codes or trailing blanks.
 std::string ReportLineText(const ReportLine& line);
