@@ -29,6 +29,8 @@ constexpr const char* Details =
     "  --cert FILE           the TLS certificate (PEM), with --key: serve HTTPS\n"
     "  --key FILE            the certificate's private key (PEM)\n"
     "  --trusted-network     beyond the loopback address, serve plain HTTP all the same\n"
+    "  --request-time SECONDS  a request's line and headers must all come within this\n"
+    "                        (1 to 300, default 20); the connection is cut off otherwise\n"
     "  --password-file FILE  where the password's hash is kept\n"
     "                        (default $XDG_CONFIG_HOME/tfdweb/password or ~/.config/tfdweb/password)\n"
     "  --set-password        read a new password from the terminal (asked twice) or from\n"
@@ -53,6 +55,7 @@ struct CommandLine {
   std::string listen = "127.0.0.1:8080";
   std::string cert, key, passwordFile, dir = ".";
   bool trustedNetwork = false, setPassword = false;
+  int requestSeconds = 20;
 };
 
 int Usage() {
@@ -81,6 +84,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& c) {
       c.key = argv[++i];
     } else if (arg == "--password-file" && hasValue) {
       c.passwordFile = argv[++i];
+    } else if (arg == "--request-time" && hasValue) {
+      const std::string v = argv[++i];
+      if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+      c.requestSeconds = std::stoi(v);
+      if (c.requestSeconds < 1 || c.requestSeconds > 300) return false;
     } else if (arg == "--trusted-network") {
       c.trustedNetwork = true;
     } else if (arg == "--set-password") {
@@ -150,6 +158,7 @@ int Serve(const CommandLine& c) {
   if (!real) return Fail(Refused, c.dir + ": " + std::strerror(errno));
   tf::ServerSettings settings;
   settings.booksDir = real;
+  settings.requestSeconds = c.requestSeconds;
   std::free(real);
   if (std::string why = tf::FindBooks(settings.booksDir); !why.empty()) return Fail(Refused, why);
 
