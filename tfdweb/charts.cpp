@@ -20,10 +20,22 @@ std::string GroupLabel(const ReportPage& page) {
   return {};
 }
 
+// The line's words: "TOTAL", "REVENUES", then the period's actual, budget, variance
+// and its per cent, the year's the same, and what remains. Wide figures are parted by
+// one blank only, so the words are read off the line, not off its cells.
 bool ReadTotals(const ReportLine& line, VarianceFigures& f) {
-  const auto& c = line.cells;
-  return c.size() >= 7 && ReportAmountCents(c[1].text, f.periodActual) && ReportAmountCents(c[2].text, f.periodBudget) &&
-         ReportAmountCents(c[5].text, f.yearActual) && ReportAmountCents(c[6].text, f.yearBudget);
+  std::vector<std::string> words;
+  const std::string text = ReportLineText(line);
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const size_t end = std::min(text.find(' ', start), text.size());
+    words.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  return words.size() >= 8 && ReportAmountCents(words[2], f.periodActual) &&
+         ReportAmountCents(words[3], f.periodBudget) && ReportAmountCents(words[6], f.yearActual) &&
+         ReportAmountCents(words[7], f.yearBudget);
 }
 
 }  // namespace
@@ -39,9 +51,9 @@ std::vector<VarianceGroup> VarianceGroups(const std::vector<ReportPage>& report)
       if (line.cells.empty()) continue;
       const std::string& first = line.cells[0].text;
       if (first == "GRAND TOTALS") label = "All";
-      if (first == "TOTAL REVENUES") {
+      if (first.starts_with("TOTAL REVENUES")) {
         haveRevenues = ReadTotals(line, current.revenues);
-      } else if (first == "TOTAL EXPENSES" && haveRevenues && ReadTotals(line, current.expenses)) {
+      } else if (first.starts_with("TOTAL EXPENSES") && haveRevenues && ReadTotals(line, current.expenses)) {
         current.label = label;
         groups.push_back(current);
         current = {};
@@ -69,7 +81,7 @@ std::string BarChartSvg(const std::string& title, const std::vector<std::vector<
     }
   const int height = 30 + int(bars) * (BarHeight + BarGap) + int(groups.size()) * (GroupGap + BarHeight);
   const int width = LabelWidth + PlotWidth + FigureWidth;
-  std::string svg = "<figure>\n<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+  std::string svg = "<figure>\n<figcaption>" + HtmlEscape(title) + "</figcaption>\n<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
                     std::to_string(width) + " " + std::to_string(height) + "\" role=\"img\" data-scale=\"" +
                     std::to_string(most) + "\">\n<title>" + HtmlEscape(title) + "</title>\n";
@@ -95,7 +107,7 @@ std::string BarChartSvg(const std::string& title, const std::vector<std::vector<
       y += BarHeight + BarGap;
     }
   }
-  svg += "</svg>\n<figcaption>" + HtmlEscape(title) + "</figcaption>\n</figure>\n";
+  svg += "</svg>\n</figure>\n";
   return svg;
 }
 

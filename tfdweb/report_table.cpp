@@ -11,6 +11,18 @@ namespace tf {
 
 namespace {
 
+bool IsFigure(std::string_view text);
+
+// The word of `line` that starts at `at` (up to the next blank).
+std::string_view WordAt(std::string_view line, size_t at) {
+  return line.substr(at, std::min(line.find(' ', at), line.size()) - at);
+}
+
+// Whether the single blank at `blank` parts two figures, as wide figures are printed.
+bool PartsFigures(std::string_view line, size_t wordStart, size_t blank) {
+  return IsFigure(line.substr(wordStart, blank - wordStart)) && IsFigure(WordAt(line, blank + 1));
+}
+
 // Cuts one printed line (code page 437, no codes left) into its cells.
 ReportLine CellsOf(std::string_view line) {
   ReportLine out;
@@ -20,9 +32,15 @@ ReportLine CellsOf(std::string_view line) {
       ++at;
       continue;
     }
-    size_t end = at;
-    // A cell goes on over single blanks.
-    while (end < line.size() && !(line[end] == ' ' && (end + 1 >= line.size() || line[end + 1] == ' '))) ++end;
+    size_t end = at, word = at;
+    // A cell goes on over single blanks, but for one between two figures.
+    while (end < line.size()) {
+      if (line[end] == ' ') {
+        if (end + 1 >= line.size() || line[end + 1] == ' ' || PartsFigures(line, word, end)) break;
+        word = end + 1;
+      }
+      ++end;
+    }
     ReportCell cell;
     cell.column = int(at);
     cell.width = int(end - at);
@@ -41,6 +59,7 @@ ReportLine CellsOf(std::string_view line) {
 }
 
 bool IsFigure(std::string_view text) {
+  if (text.empty()) return false;
   bool digit = false;
   for (const char c : text) {
     if (c >= '0' && c <= '9') {

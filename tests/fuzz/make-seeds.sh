@@ -23,3 +23,10 @@ DOS_KEYS=keys.txt DOS_LPT1=LPT1.PRN DOS_CLOCK=1990-01-05T09:05:00 "$bin/tfd" >/d
 for made in CONFIG.TFD LPT1.PRN; do
   [ -s "$made" ] || { echo "make-seeds.sh: tfd wrote no $made" >&2; exit 1; }
 done
+# web/: requests as the web view reads them, a method and the path with its query.
+mkdir -p "$seeds/web"
+printf 'GET /journal?from=2026-10-01&to=2026-12-31&account=6&tran=12&memo=rent+for%%20May&page=2' > "$seeds/web/journal"
+printf 'HEAD /accounts?q=Salaries%%20-%%20admin&page=1' > "$seeds/web/accounts"
+printf 'GET /report/variance-by-fund.pdf' > "$seeds/web/report"
+printf 'GET /report/..%%2f..%%2fSCR.TFD?a=%%00&b=%%zz&&c' > "$seeds/web/traversal"
+printf 'POST /account/100001' > "$seeds/web/post"

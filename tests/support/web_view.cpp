@@ -59,7 +59,19 @@ HttpReply HttpExchange(int port, const std::string& request, int timeoutMs) {
   }
   std::string all;
   char buffer[65536];
-  for (;;) {
+  // The answer ends with the connection, or after the body its Content-Length gives.
+  size_t whole = std::string::npos;
+  while (all.size() < whole) {
+    if (whole == std::string::npos) {
+      const size_t end = all.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        HttpReply head;
+        head.headers = all.substr(0, end + 2);
+        const std::string length = HeaderValue(head, "Content-Length");
+        if (!length.empty() && !request.starts_with("HEAD ")) whole = end + 4 + std::stoull(length);
+        if (whole <= all.size()) break;
+      }
+    }
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, MillisecondsLeft(deadline)) <= 0) break;
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);

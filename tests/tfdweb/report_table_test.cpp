@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "tfdweb/html.h"
+#include "tfdweb/charts.h"
 #include "tfdweb/report_table.h"
 
 namespace tf {
@@ -92,6 +93,36 @@ TEST(Html, TextsOfTheBooksAreEscapedAndFiguresPrintedAsTheReportsDo) {
   EXPECT_EQ(MoneyText(-5), "-0.05");
   EXPECT_EQ(MoneyText(123456789), "1,234,567.89");
   EXPECT_EQ(MoneyText(-100000), "-1,000.00");
+}
+
+}  // namespace
+}  // namespace tf
+
+namespace tf {
+namespace {
+
+TEST(ReportTable, WideFiguresPartedByOneBlankAreCellsOfTheirOwnAndTheChartsReadThem) {
+  const std::string printed =
+      "93-1234567      For Service Program  2      1/4/27 18:05\r\n"
+      "        TOTAL REVENUES                 38,898.39 7,838,934.00 -7,800,035.61 -100%   38,898.39 "
+      "31,355,736.00 -31,316,837.61 -100% 31,316,837.61\r\n"
+      "        TOTAL EXPENSES                 23,865.14 7,884,316.25 7,860,451.11  100%   23,865.14 "
+      "31,537,265.00 31,513,399.86  100% 31,513,399.86\r\n";
+  const auto pages = ReportPages(printed, {});
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& cells = pages[0].lines[1].cells;
+  ASSERT_EQ(cells.size(), 10u);
+  EXPECT_EQ(cells[0].text, "TOTAL REVENUES");
+  EXPECT_EQ(cells[2].text, "7,838,934.00");
+  EXPECT_EQ(cells[4].text, "-100%");
+  EXPECT_EQ(pages[0].lines[0].cells[1].text, "For Service Program");  // words of a text stay one cell
+  const auto groups = VarianceGroups(pages);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].label, "Service Program 2");
+  EXPECT_EQ(groups[0].revenues.periodBudget, 783893400);
+  EXPECT_EQ(groups[0].revenues.yearBudget, 3135573600);
+  EXPECT_EQ(groups[0].expenses.periodActual, 2386514);
+  EXPECT_EQ(groups[0].expenses.yearActual, 2386514);
 }
 
 }  // namespace

@@ -389,7 +389,9 @@ TEST(WebViewStart, SaysWhyItCannotStartWithItsDocumentedStatus) {
       {{"--request-time", "0", books.path()}, 2, "usage"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
     const Started s = StartAndEnd(c.args);
     EXPECT_EQ(s.status, c.status) << s.errors;
     EXPECT_NE(s.errors.find(c.says), std::string::npos) << s.errors;
