@@ -16,7 +16,7 @@ check() {  # check NAME COMMAND...: one named check, counted
   if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name"; failures=$((failures + 1)); fi
 }
 
-programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport tfdreport)
+programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport tfdreport tfdweb)
 pages5=(tallyfold)
 prefix=$work/prefix
 
@@ -29,6 +29,7 @@ done
 for p in "${pages5[@]}"; do check "$p.5 installed" test -f "$prefix/share/man/man5/$p.5"; done
 check "README installed" test -f "$prefix/share/doc/tallyfold/README.md"
 check "example server file installed" test -f "$prefix/share/doc/tallyfold/examples/example-server.txt"
+check "tfdweb unit installed" test -f "$prefix/share/doc/tallyfold/examples/tfdweb.service"
 
 answers_plainly() {  # PROGRAM OPTION WORD: prints WORD, status 0, no file made
   local dir=$work/cwd-$1$2

@@ -29,6 +29,7 @@ const ProgramStatuses Programs[] = {
     {"makeledger", "tools/makeledger.1", {"0", "1", "2"}},
     {"tfdexport", "tools/tfdexport.1", {"0", "1", "2"}},
     {"tfdreport", "tools/tfdreport.1", {"0", "1", "2"}},
+    {"tfdweb", "tfdweb/tfdweb.1", {"0", "1", "2"}},
 };
 
 // The paragraph of --help that starts with "Exit status:".
@@ -86,6 +87,7 @@ TEST(ExitStatusDocs, ASettingAProgramCannotUseEndsItWithStatus2AndSaysWhich) {
       {"ioprobe", {}, "NETWARE_SERVER", dir.File("server.txt")},
       {"jrnlinfo", {"TRANJRNL.TFD"}, "DOS_FLUSH", "sometimes"},
       {"tfdreport", {"--trial-balance"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
+      {"tfdweb", {"--listen", "127.0.0.1:0"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
   };
   for (const Case& c : cases) {
     BinaryRun run;
