@@ -123,6 +123,7 @@ struct Watched {
 struct Request {
   std::string uri;  // as sent: path and query, undecoded
   bool started = false;
+  size_t bodyBytes = 0;
 };
 
 std::string RandomToken() {
@@ -312,23 +313,31 @@ void SetAnswering(WebServer::State& s, MHD_Connection* c, bool answering) {
   found->second.since = Clock::now();
 }
 
+constexpr size_t MostBodyBytes = 16384;
+
 MHD_Result Answer(void* cls, MHD_Connection* c, const char* /*url*/, const char* method, const char* /*version*/,
                   const char* /*upload*/, size_t* uploadSize, void** context) {
   auto& s = *static_cast<WebServer::State*>(cls);
   auto* request = static_cast<Request*>(*context);
   if (!request) return MHD_NO;
-  if (request->started) {
-    // A body nobody asked for is read and dropped; the answer is queued already.
-    *uploadSize = 0;
-    return MHD_YES;
-  }
-  request->started = true;
-  SetAnswering(s, c, true);
   const std::string_view uri = request->uri;
   const size_t mark = uri.find('?');
+  if (!request->started) {
+    request->started = true;
+    // Refused at once, body unread: the library then closes the connection.
+    if (RouteRequest(method, uri.substr(0, mark)).kind == PageKind::MethodNotAllowed)
+      return Queue(c, Text(405, "Only GET and HEAD are answered: the books are read, never changed.\n"), "", s.tls());
+    // The answer waits for the end of the request, so the connection can be kept.
+    return MHD_YES;
+  }
+  if (*uploadSize > 0) {
+    // A body nobody asked for is read and dropped; a large one cuts the connection off.
+    request->bodyBytes += *uploadSize;
+    *uploadSize = 0;
+    return request->bodyBytes > MostBodyBytes ? MHD_NO : MHD_YES;
+  }
+  SetAnswering(s, c, true);
   const Route route = RouteRequest(method, uri.substr(0, mark));
-  if (route.kind == PageKind::MethodNotAllowed)
-    return Queue(c, Text(405, "Only GET and HEAD are answered: the books are read, never changed.\n"), "", s.tls());
   std::string cookie;
   bool askPassword = false;
   if (!Authorised(s, c, cookie, askPassword))

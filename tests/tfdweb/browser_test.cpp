@@ -6,6 +6,8 @@
 // the home page and of the charts are kept in the build folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,6 +283,19 @@ void CheckLedger(Browser& b, const std::string& dir, const std::string& name) {
     EXPECT_EQ(cents, expected[i]) << "bar " << i;
     EXPECT_NEAR(width, double(std::llabs(cents)) * 460.0 / double(scale), 0.05) << "bar " << i;
   }
+
+  // A page drawn before the books changed says so, within seconds.
+  b.Open(w.url + "accounts");
+  ASSERT_EQ(b.Run("return String(document.getElementById('changed').hidden);"), "true");
+  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/TRANJRNL.TFD").c_str(), now, 0), 0);
+  std::string hidden = "true";
+  for (int i = 0; i < 100 && hidden == "true"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    hidden = b.Run("return String(document.getElementById('changed').hidden);");
+  }
+  EXPECT_EQ(hidden, "false") << "the page did not say that the books changed";
   EXPECT_EQ(StopWebView(w, errors), 0) << errors;
 }
 

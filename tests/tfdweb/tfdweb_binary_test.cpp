@@ -300,6 +300,8 @@ TEST_F(WebViewPages, OversizedAndSlowRequestsAreCutOffAndTheServerGoesOn) {
   EXPECT_NE(big.status, 200);
   const HttpReply longPath = HttpGet(w.port, "/journal?memo=" + std::string(100 * 1024, 'm'));
   EXPECT_NE(longPath.status, 200);
+  const HttpReply bigBody = HttpGet(w.port, "/", "Content-Length: 100000\r\n\r\n" + std::string(100000, 'b'));
+  EXPECT_NE(bigBody.status, 200);
   EXPECT_EQ(HttpGet(w.port, "/").status, 200);
 }
 
