@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/netware.h"
+#include "platform/output_file.h"
 #include "platform/terminal.h"
 
 namespace tf {
@@ -75,6 +76,20 @@ bool ChooseKeysAndDisplay(Platform& p, bool mono, bool soundOff, std::string& er
   return true;
 }
 
+// The printer file is appended to by design, so it must never be a file of the books
+// in the working folder or on a drive.
+bool ChoosePrinterFile(const std::string& setting, const DriveMap& drives, std::string& error) {
+  if (setting.empty() || setting[0] == '|') return true;
+  const std::string path = setting[0] == '/' ? setting : drives.workingDirectory + "/" + setting;
+  OutputGuard guard{{drives.workingDirectory}, {}};
+  for (const auto& [letter, root] : drives.roots) guard.booksFolders.push_back(root);
+  const std::string why = WhyNotAnOutput(path, guard);
+  if (why.empty()) return true;
+  // "it is SCR.TFD of the books ..." said of the printer file
+  error = "DOS_LPT1=" + setting + ": the printer file" + why.substr(why.find(' '));
+  return false;
+}
+
 bool BuildPlatform(Platform& p, std::string& error) {
   std::string cwd = WorkingDirectory();
   bool mono = false, soundOff = false, flushOff = false;
@@ -84,7 +99,9 @@ bool BuildPlatform(Platform& p, std::string& error) {
     return false;
   }
   p.screenDumpPath = Setting("DOS_SCREEN");
-  auto posix = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
+  const DriveMap drives = DriveMapFromEnvironment(cwd);
+  if (!ChoosePrinterFile(Setting("DOS_LPT1"), drives, error)) return false;
+  auto posix = std::make_unique<PosixFileSystem>(drives);
   posix->SetFlushing(!flushOff);
   p.rollback = std::make_unique<RollbackFileSystem>(*posix);
   p.files = std::move(posix);

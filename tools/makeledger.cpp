@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/output_check.h"
+#include "platform/output_file.h"
 #include "platform/program_info.h"
 #include "tools/sample_ledger.h"
 #include "tools/tool_machine.h"
@@ -89,8 +90,14 @@ int main(int argc, char** argv) {
     std::perror(a.dir.c_str());
     return 1;
   }
-  tf::ToolMachine machine(real, tf::DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
+  const std::string booksFolder = real;
   std::free(real);
+  // Its line must not land in the books it writes.
+  if (const std::string why = tf::WhyNotAnOutput(STDOUT_FILENO, tf::OutputGuard{{booksFolder}, {}}); !why.empty()) {
+    std::fprintf(stderr, "makeledger: standard output: %s\n", why.c_str());
+    return 2;
+  }
+  tf::ToolMachine machine(booksFolder, tf::DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
   tf::Dos& dos = machine.dos;
   tf::SampleLedgerSummary s;
   try {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/output_check.h"
+#include "platform/output_file.h"
 #include "platform/program_info.h"
 #include "tools/export_books.h"
 #include "tools/tool_machine.h"
@@ -69,8 +70,12 @@ int main(int argc, char** argv) {
 
   char* real = realpath(dir.c_str(), nullptr);
   if (!real) return Refuse(dir, std::strerror(errno));
-  tf::ToolMachine machine(real, tf::DosDateTime{2026, 1, 1, 0, 0, 0, 0, 0});
+  const std::string booksFolder = real;
   std::free(real);
+  if (const std::string why = tf::WhyNotAnOutput(STDOUT_FILENO, tf::OutputGuard{{booksFolder}, {}}); !why.empty()) {
+    return Refuse("standard output", why);
+  }
+  tf::ToolMachine machine(booksFolder, tf::DosDateTime{2026, 1, 1, 0, 0, 0, 0, 0});
   tf::Dos& dos = machine.dos;
 
   tf::Books books;
