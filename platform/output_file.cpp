@@ -54,7 +54,8 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 bool HoldsBooks(const fs::path& folder) {
   std::error_code error;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, error)) {
-    if (Upper(e.path().filename().string()) == "SCR.TFD") return true;
+    const std::string name = Upper(e.path().filename().string());
+    if (name == "SCR.TFD" || name == "LEDGER.TFD" || name == "INDEX.TFD" || name == "TRANJRNL.TFD") return true;
   }
   return false;
 }

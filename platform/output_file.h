@@ -21,7 +21,7 @@ struct OutputGuard {
 };
 
 // Why `path` cannot take the output ("it is LEDGER.TFD of the books in DIR"), or empty.
-// The folder the path leads to counts as a books folder when it holds SCR.TFD.
+// The folder the path leads to counts as a books folder when it holds any data file.
 std::string WhyNotAnOutput(const std::string& path, const OutputGuard& guard);
 // The same for an open descriptor (standard output redirected to a file).
 std::string WhyNotAnOutput(int fd, const OutputGuard& guard);
@@ -30,7 +30,7 @@ std::string WhyNotAnOutput(int fd, const OutputGuard& guard);
 // in that folder when it does not exist yet), as the name the user knows; else empty.
 std::string FileOfTheBooks(const std::string& path, const std::string& folder);
 
-// The folder holds SCR.TFD (whatever the case of its name).
+// The folder holds any of the data files (SCR.TFD, LEDGER.TFD, INDEX.TFD, TRANJRNL.TFD).
 bool FolderHoldsBooks(const std::string& folder);
 
 // The new content of an output file. A path that is not a regular file (a terminal,

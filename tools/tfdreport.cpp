@@ -186,7 +186,7 @@ int WriteReports(const std::string& bytes, const CommandLine& c) {
 }
 
 constexpr const char* NoBooksText =
-    "no books here (no SCR.TFD); name the folder that holds them: tfdreport REPORT... DIR";
+    "no books here (no SCR.TFD, LEDGER.TFD, INDEX.TFD or TRANJRNL.TFD); name the folder that holds them: tfdreport REPORT... DIR";
 
 }  // namespace
 
