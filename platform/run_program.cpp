@@ -135,10 +135,25 @@ void RestoreTerminal(Platform& p) {
   p.display->Restore();
 }
 
+// What the printer command said, a note a line, before where the printouts went.
+void NoteCommandOutput(EndNotes& notes, const std::string& said) {
+  size_t at = 0;
+  for (int line = 1; at < said.size(); ++line) {
+    size_t end = said.find('\n', at);
+    if (end == std::string::npos) end = said.size();
+    std::string text = said.substr(at, end - at);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    notes.Set("printer-command-" + std::to_string(line), "the printer command said: " + text);
+    at = end + 1;
+  }
+  if (said.size() >= CommandOutputKept) notes.Set("printer-command-more", "the printer command said more than that");
+}
+
 // The user learns where the run's printout went once the terminal is theirs again.
 void NoteWherePrinted(Platform& p) {
   if (!p.printer) return;
   p.printer->Close();
+  NoteCommandOutput(p.dos.endNotes, p.printer->CommandOutput());
   const std::string where = p.printer->WherePrinted();
   if (!where.empty()) p.dos.endNotes.Set("printout", where);
 }
