@@ -34,7 +34,9 @@ const tf::ProgramHelp Help{
     "  DOS_LPT1='|lptview --pdf - | lp' tfd\n"
     "\n"
     "Exit status: 0 written; 1 when the output could not be written; 2 on wrong\n"
-    "arguments or when FILE cannot be read.\n"};
+    "arguments or when FILE cannot be read, or OUT is FILE or a file of the books.\n"
+    "Into a pipe closed before the output ends (| head) it ends by SIGPIPE, as any\n"
+    "filter does: status 141 in the shell.\n"};
 
 int Usage() {
   std::fprintf(stderr,

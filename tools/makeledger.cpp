@@ -31,7 +31,8 @@ const tf::ProgramHelp Help{
     "transactions and journal lines written.\n"
     "\n"
     "Exit status: 0 written; 1 when the ledger or the line could not be written;\n"
-    "2 on wrong or incomplete arguments.\n"};
+    "2 on wrong or incomplete arguments, or when standard output is a file of the\n"
+    "books. Into a closed pipe it ends by SIGPIPE, as any filter does: status 141.\n"};
 
 int Usage() {
   std::fprintf(stderr,

@@ -31,7 +31,8 @@ const tf::ProgramHelp Help{
     "reported. Beside tfd or tfdstart, the books as their last completed change left them.\n"
     "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
     "missing or damaged, a change by another program did not end within 60 seconds,\n"
-    "a transaction does not balance, or a wrong command line.\n"};
+    "a transaction does not balance, or a wrong command line. Into a pipe closed before\n"
+    "the output ends (| head) it ends by SIGPIPE, as any filter does: status 141.\n"};
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"

@@ -67,7 +67,8 @@ std::string HelpDetails() {
       "or damaged, a report would end tfd (a balance sheet without 400000), a change by\n"
       "another program did not end within 60 seconds, DOS_CLOCK cannot be used, or a\n"
       "wrong command line. Beside a running tfd or tfdstart the books are read as their\n"
-      "last completed change left them.\n"
+      "last completed change left them. Into a pipe closed before the output ends (| head)\n"
+      "it ends by SIGPIPE, as any filter does: status 141 in the shell.\n"
       "\n"
       "Environment:\n"
       "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the run stamp's date and time\n";
