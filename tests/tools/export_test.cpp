@@ -306,7 +306,12 @@ TEST(TfdexportJournal, WhatTheJournalDoesNotHoldIsDatedInItsPeriodAndTheBudgetsA
   for (const auto& row : CsvRows(months.out))
     if (row.size() >= 9 && row[7] == "revenues:500001 Gifts") monthly[row[1]] = row[8];
   ASSERT_EQ(monthly.size(), 12u) << months.out;
-  for (const auto& [date, amount] : monthly) EXPECT_EQ(amount, date == "1989-12-01" ? "-333.37" : "-333.33") << date;
+  // After k months the budget so far is 4,000.00 x k / 12 to the cent, as the budget
+  // variance reports pro-rate it: 333.33, 666.67, 1,000.00, ...
+  for (const auto& [date, amount] : monthly) {
+    const int month = std::stoi(date.substr(5, 2));
+    EXPECT_EQ(amount, month % 3 == 2 ? "-333.34" : "-333.33") << date;
+  }
 }
 
 TEST(TfdexportJournal, BooksOutOfBalanceShowTheDifferenceInTheTotal) {
