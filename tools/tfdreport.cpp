@@ -54,7 +54,8 @@ std::string HelpDetails() {
   text +=
       "  --all                 all thirteen\n"
       "\n"
-      "  --output FILE         the printer's bytes to FILE (default, or -: standard output)\n"
+      "  --output FILE         the printer's bytes to FILE (default, or -: standard output;\n"
+      "                        at a terminal without --output, the pages as text)\n"
       "  --pdf OUT             the pages as a PDF, as lptview draws them (- for standard output)\n"
       "  --drive LETTER        the data drive the system control listing names (default C)\n"
       "  DIR                   the folder of the data files (default: the working folder)\n"

@@ -355,6 +355,20 @@ TEST_F(TfdreportOnLedger, SaysWhenItsOutputCannotBeWritten) {
       << ReadHostFile(scratch.File("err.txt"));
 }
 
+// At a terminal the printer's control bytes would garble the screen: the pages come
+// as text there, as lptview --text shows them; into a pipe the bytes are tfd's.
+TEST_F(TfdreportOnLedger, ShowsThePagesAsTextAtATerminal) {
+  ASSERT_EQ(Makeledger({"--sample", ledger}).status, 0);
+  const std::string command = "DOS_CLOCK=" + std::string(Clock) + " script -qec \"'" + BinaryPath("tfdreport") +
+                              "' --budget-variance '" + ledger + "'\" /dev/null > '" + scratch.File("tty.txt") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string shown = ReadHostFile(scratch.File("tty.txt"));
+  const std::string piped = Tfdreport({"--budget-variance", ledger}).output;
+  ASSERT_NE(piped.find('\x0f'), std::string::npos) << "the sample prints the variance compressed";
+  EXPECT_NE(shown.find("BUDGET VARIANCE REPORT"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find_first_of("\x0f\x12\x1b"), std::string::npos) << "control bytes at the terminal";
+}
+
 // Damaged or missing books: one message on standard error, status 2, nothing printed
 // and nothing changed.
 struct DamagedBooks {
