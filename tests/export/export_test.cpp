@@ -438,5 +438,21 @@ TEST(Tfdexport, MissingOrDamagedFilesAreRefusedWithStatus2AndLeftAlone) {
   EXPECT_NE(usage.err.find("usage: tfdexport --journal [DIR]"), std::string::npos) << usage.err;
 }
 
+// Standard output sent to a file of the books (here appended to, as >> does) is
+// refused before anything is written there.
+TEST(Tfdexport, StandardOutputIntoTheBooksIsRefused) {
+  LedgerFixture f;
+  const std::string control = f.t.FileBytes("SCR.TFD");
+  TempDir scratch;
+  const std::string command = "'" + BinDir() + "/tfdexport' --csv '" + f.t.driveC.path() + "' >> '" +
+                              f.File("SCR.TFD") + "' 2> '" + scratch.File("err.txt") + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_NE(ReadHostFile(scratch.File("err.txt")).find("standard output: it is SCR.TFD of the books"),
+            std::string::npos)
+      << ReadHostFile(scratch.File("err.txt"));
+  EXPECT_TRUE(f.t.FileBytes("SCR.TFD") == control);
+}
+
 }  // namespace
 }  // namespace tf
