@@ -177,7 +177,7 @@ void EndIfHangUp(Probe& p) {
 }
 
 void EndOfTestQuestion(Probe& p) {
-  ReleaseQueueFile(p);
+  ReleaseQueueFileOnceSeen(p);
   if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
   WriteAt(p, 24, 2, "Continue Testing ? (Y/N)", 11, 5);
   for (;;) {

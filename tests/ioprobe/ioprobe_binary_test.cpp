@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/binary_run.h"
@@ -151,6 +152,83 @@ TEST(IoprobeProgram, ThreeStationsInOneFolderStartTogether) {
     EXPECT_TRUE(Has(screen, "Continue Testing ? (Y/N)")) << name;
   }
   for (int n = 1; n <= 3; ++n) EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.00" + std::to_string(n))));
+}
+
+// The stations in real time with the defaults: the signalling station's test takes a
+// millisecond or so, far less than the waiting stations' interval between looks, and
+// every waiting station starts all the same. The three rounds run side by side.
+TEST(IoprobeProgram, EveryWaitingStationStartsHoweverShortTheSignallingTest) {
+  struct Round {
+    int stations;
+    TempDir dir;
+    std::vector<pid_t> waiting;
+    pid_t signalling = -1;
+    // None is left behind when an assertion ends the test early.
+    ~Round() {
+      for (pid_t pid : waiting) {
+        if (pid > 0) Finish(pid, std::chrono::seconds(0));
+      }
+      if (signalling > 0) Finish(signalling, std::chrono::seconds(0));
+    }
+  };
+  Round rounds[] = {{2}, {4}, {8}};
+  auto settings = [](const std::string& name) {
+    return std::vector<std::string>{"DOS_KEYS=keys-" + name + ".txt", "DOS_SCREEN=screen-" + name + ".txt"};
+  };
+  for (Round& r : rounds) {
+    for (int n = 1; n < r.stations; ++n) {
+      const std::string name = "w" + std::to_string(n);
+      WriteHostFile(r.dir.File("keys-" + name + ".txt"), "{F2}");
+      r.waiting.push_back(Start(r.dir.path(), name, settings(name)));
+    }
+  }
+  for (Round& r : rounds) {
+    for (int n = 1; n < r.stations; ++n) {
+      ASSERT_TRUE(AppearsWithin(r.dir.File("TESTFILE.00" + std::to_string(n)), std::chrono::seconds(30)));
+    }
+    ASSERT_TRUE(AppearsWithin(r.dir.File("TESTFILE.WAI"), std::chrono::seconds(20))) << r.stations;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last ones come to their panels
+  for (Round& r : rounds) {
+    WriteHostFile(r.dir.File("keys-s.txt"), "{F2}{F1}");
+    r.signalling = Start(r.dir.path(), "s", settings("s"));
+  }
+  for (Round& r : rounds) {
+    EXPECT_EQ(Finish(std::exchange(r.signalling, -1)), 0) << r.stations;
+    for (int n = 1; n < r.stations; ++n) {
+      const std::string name = "w" + std::to_string(n);
+      EXPECT_EQ(Finish(std::exchange(r.waiting[size_t(n - 1)], -1), std::chrono::seconds(10)), 0)
+          << r.stations << " stations, " << name;
+      const std::string screen = ReadHostFile(r.dir.File("screen-" + name + ".txt"));
+      EXPECT_TRUE(Has(screen, "I/O COUNT = 1000   TOTAL BYTES = 512000")) << r.stations << " stations, " << name;
+    }
+    for (const char* left : {"TESTFILE.QUE", "TESTFILE.WAI"}) EXPECT_FALSE(HostFileExists(r.dir.File(left))) << left;
+  }
+}
+
+// Two stations given one station number: the second finds the first's test file held
+// and says which setting gives it a number of its own.
+TEST(IoprobeProgram, AStationNumberInUseIsRefusedWithTheSettingToChange) {
+  TempDir dir;
+  WriteHostFile(dir.File("server.txt"), "server FS1\nstation 5\n");
+  const std::vector<std::string> settings = {"NETWARE_SERVER=server.txt", "DOS_CLOCK=1989-06-15T10:00:00"};
+  int keys[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  const pid_t first = Start(dir.path(), "a", settings, keys[0]);
+  ::close(keys[0]);
+  ASSERT_TRUE(AppearsWithin(dir.File("TESTFILE.005"), std::chrono::seconds(20)));
+  std::vector<std::string> second = settings;
+  second.push_back("DOS_KEYS=keys-b.txt");
+  WriteHostFile(dir.File("keys-b.txt"), "{ESC}");  // past the error window
+  EXPECT_EQ(Finish(Start(dir.path(), "b", second)), 1);
+  EXPECT_EQ(ReadHostFile(dir.File("out-b.txt")),
+            "ioprobe: TESTFILE.005 is in use by another station with station number 5: give each station its own "
+            "number (the station line of the NETWARE_SERVER file server.txt)\n");
+  EXPECT_TRUE(HostFileExists(dir.File("TESTFILE.005")));  // still the first station's
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(Finish(first, std::chrono::seconds(20)), 0);
+  ::close(keys[1]);
+  EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.005")));
 }
 
 TEST(IoprobeProgram, HangUpWhileWaitingLeavesNoFileItCreated) {
