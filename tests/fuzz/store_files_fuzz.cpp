@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzMachine m(folder);
   Console con(m.dos);
-  Store store(con);
+  Store store(m.dos);
   bool fatal = false;
   store.fatalErrorReport = [&](int, const RecordFile*, int32_t) {
     fatal = true;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "tests/reports/report_fixture.h"
-#include "tools/sample_ledger.h"
+#include "sample/sample_ledger.h"
 
 namespace tf {
 namespace {
