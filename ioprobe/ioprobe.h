@@ -195,6 +195,10 @@ void ShowProgress(Probe& p, Progress& progress);
 // loses its decimals, then is given in MB/SEC (1024 KB), with and without them.
 // Without elapsed time there is no rate.
 std::string ResultLine(int64_t elapsedNs, int ioCount, uint32_t totalBytes);
+// A finished run as one line of text for standard output when it is no terminal:
+// "file=TESTFILE.001 io=write record=512 repetitions=1000 order=sequential
+// sizes=steady transfers=1000 bytes=512000 seconds=0.001234 kb/sec=405.2".
+std::string RunResultText(const ProbeParameters& m, std::string_view testFile, const Progress& g);
 int BarLength(double kilobytesPerSecond);  // characters 176, 1 to 66
 int SizeStep(int recordSize, int repetitions, int io);
 

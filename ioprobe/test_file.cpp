@@ -4,7 +4,7 @@
 
 #include "changes/rollback.h"
 #include "ioprobe/ioprobe.h"
-#include "platform/netware.h"
+#include "platform/net/netware.h"
 
 namespace tf {
 

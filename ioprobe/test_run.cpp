@@ -141,6 +141,7 @@ int OneRun(Probe& p) {
   char total[48];
   std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.elapsedNs / 1e9);
   WriteAt(p, 23, 2, total, 11, 5);
+  if (p.dos.textOutput) p.dos.textOutput(RunResultText(m, p.testFileName, g));
   return RunCompleted;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -122,8 +123,30 @@ TEST(IoprobeProgram, F1RightAfterTheStartWritesTheDefaults) {
   EXPECT_TRUE(Has(screen, "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000")) << screen;
   EXPECT_TRUE(Has(screen, "Total seconds = 0.0"));
   EXPECT_TRUE(Has(screen, "Continue Testing ? (Y/N)"));
-  EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")), "");
+  // Into a file, the run's line; the clock stands still, so there is no rate.
+  EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")),
+            "file=TESTFILE.001 io=write record=512 repetitions=1000 order=sequential sizes=steady transfers=1000 "
+            "bytes=512000 seconds=0.000000 kb/sec=-\n");
   EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.001")));
+}
+
+// Into a pipe, one line for each run, with the settings it ran with.
+TEST(IoprobeProgram, EachRunIsALineOfTextIntoAPipe) {
+  if (BinaryPath("ioprobe").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir dir;
+  // The defaults; then record size 100, read back at once (alternate), random sizes.
+  WriteHostFile(dir.File("keys.txt"), "{F1}y2{ENTER}100{ENTER}22{ENTER}3{ENTER}22{ENTER}3{ENTER}{F1}n");
+  const BinaryOutcome run = RunBinary({BinaryPath("ioprobe"), {}, {{"DOS_KEYS", "keys.txt"}, {"DOS_CLOCK", "1989-06-15T10:00:00"}},
+                                       dir.path()});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::string tail = " seconds=0.000000 kb/sec=-\n";
+  const std::string first = "file=TESTFILE.001 io=write record=512 repetitions=1000 order=sequential sizes=steady "
+                            "transfers=1000 bytes=512000" + tail;
+  const std::string second = "file=TESTFILE.001 io=alternate record=100 repetitions=1000 order=sequential sizes=random ";
+  ASSERT_TRUE(run.output.starts_with(first + second)) << run.output;
+  EXPECT_TRUE(run.output.ends_with(tail)) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
+  EXPECT_EQ(run.errors, "");
 }
 
 TEST(IoprobeProgram, ThreeStationsInOneFolderStartTogether) {
@@ -310,6 +333,31 @@ TEST(IoprobeProgram, ATestFileThatCannotBeCreatedIsExplainedOnStandardError) {
   std::free(real);
   EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")),
             "ioprobe: cannot create the test file " + folder + "/TESTFILE.001: No such file or directory\n");
+}
+
+// A setting that cannot be used: the program's name, the setting, and what it takes.
+TEST(IoprobeProgram, ASettingItCannotUseSaysWhatItTakes) {
+  if (BinaryPath("ioprobe").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir dir;
+  const std::string missing = dir.File("gone");
+  struct Case {
+    std::string name, value, message;
+  };
+  const Case cases[] = {
+      {"DOS_SOUND", "OFF", "DOS_SOUND=OFF: DOS_SOUND takes off or on"},
+      {"DOS_DISPLAY", "green", "DOS_DISPLAY=green: DOS_DISPLAY takes mono or colour or color"},
+      {"DOS_DRIVE_C", missing, "DOS_DRIVE_C=" + missing + ": no such folder"},
+      {"DOS_DRIVE_C", "gone", "DOS_DRIVE_C=gone: no such folder (" + missing + ")"},
+  };
+  char* real = ::realpath(dir.path().c_str(), nullptr);
+  ASSERT_EQ(std::string(real), dir.path()) << "the folder's own name is its real one";
+  std::free(real);
+  for (const Case& c : cases) {
+    const BinaryOutcome run = RunBinary({BinaryPath("ioprobe"), {}, {{c.name, c.value}}, dir.path()});
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.errors, "ioprobe: " + c.message + "\n");
+    EXPECT_EQ(run.output, "");
+  }
 }
 
 TEST(IoprobeProgram, EveryExitStatusIsInTheHelpAndTheManualPage) {
