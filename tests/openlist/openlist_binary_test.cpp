@@ -139,8 +139,17 @@ TEST_F(OpenlistBinaryTest, ADamagedServerFileIsNamedOnStandardError) {
   const BinaryOutcome o = RunBinary(run);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.output, "");
-  EXPECT_EQ(o.errors, "NETWARE_SERVER file " + dir.File("bad.txt") +
+  EXPECT_EQ(o.errors, "openlist: NETWARE_SERVER file " + dir.File("bad.txt") +
                           ", line 3: expected: station NUMBER (1-100)\n");
+}
+
+TEST_F(OpenlistBinaryTest, AKeyScriptThatCannotBeReadIsNamedAfterTheProgramsName) {
+  run.environment = {{"NETWARE_SERVER", example}, {"DOS_KEYS", dir.File("no-keys.txt")}};
+  const BinaryOutcome o = RunBinary(run);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.output, "");
+  EXPECT_EQ(o.errors, "openlist: DOS_KEYS=" + dir.File("no-keys.txt") +
+                          ": cannot read the key script: No such file or directory\n");
 }
 
 TEST_F(OpenlistBinaryTest, PagingTakesKeysFromTheScriptOrStandardInput) {
