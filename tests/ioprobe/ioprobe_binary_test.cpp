@@ -136,8 +136,11 @@ TEST(IoprobeProgram, EachRunIsALineOfTextIntoAPipe) {
   TempDir dir;
   // The defaults; then record size 100, read back at once (alternate), random sizes.
   WriteHostFile(dir.File("keys.txt"), "{F1}y2{ENTER}100{ENTER}22{ENTER}3{ENTER}22{ENTER}3{ENTER}{F1}n");
-  const BinaryOutcome run = RunBinary({BinaryPath("ioprobe"), {}, {{"DOS_KEYS", "keys.txt"}, {"DOS_CLOCK", "1989-06-15T10:00:00"}},
-                                       dir.path()});
+  BinaryRun probe;
+  probe.program = BinaryPath("ioprobe");
+  probe.environment = {{"DOS_KEYS", "keys.txt"}, {"DOS_CLOCK", "1989-06-15T10:00:00"}};
+  probe.directory = dir.path();
+  const BinaryOutcome run = RunBinary(probe);
   EXPECT_EQ(run.status, 0) << run.errors;
   const std::string tail = " seconds=0.000000 kb/sec=-\n";
   const std::string first = "file=TESTFILE.001 io=write record=512 repetitions=1000 order=sequential sizes=steady "
@@ -182,6 +185,7 @@ TEST(IoprobeProgram, ThreeStationsInOneFolderStartTogether) {
 // every waiting station starts all the same. The three rounds run side by side.
 TEST(IoprobeProgram, EveryWaitingStationStartsHoweverShortTheSignallingTest) {
   struct Round {
+    Round(int count) : stations(count) {}
     int stations;
     TempDir dir;
     std::vector<pid_t> waiting;
@@ -353,7 +357,11 @@ TEST(IoprobeProgram, ASettingItCannotUseSaysWhatItTakes) {
   ASSERT_EQ(std::string(real), dir.path()) << "the folder's own name is its real one";
   std::free(real);
   for (const Case& c : cases) {
-    const BinaryOutcome run = RunBinary({BinaryPath("ioprobe"), {}, {{c.name, c.value}}, dir.path()});
+    BinaryRun probe;
+    probe.program = BinaryPath("ioprobe");
+    probe.environment = {{c.name, c.value}};
+    probe.directory = dir.path();
+    const BinaryOutcome run = RunBinary(probe);
     EXPECT_EQ(run.status, 2) << c.name;
     EXPECT_EQ(run.errors, "ioprobe: " + c.message + "\n");
     EXPECT_EQ(run.output, "");
