@@ -178,9 +178,11 @@ void EndIfHangUp(Probe& p) {
 }
 
 void EndOfTestQuestion(Probe& p) {
-  ReleaseQueueFileOnceSeen(p);
   if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
   WriteAt(p, 24, 2, "Continue Testing ? (Y/N)", 11, 5);
+  // Asked already, so that a station still waiting for the others to see the signal
+  // shows why it waits and takes the answer as the end of it.
+  ReleaseQueueFileOnceSeen(p);
   for (;;) {
     const int key = ReadProbeKey(p);
     if (key == 'Y' || key == 'y') break;
