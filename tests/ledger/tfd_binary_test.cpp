@@ -67,7 +67,8 @@ TEST(TfdProgram, ScriptedRunOnADriveWithoutDataFiles) {
 
 // The printer file is appended to by design, so one that is a file of the books (by
 // name, through a link, on another drive, under kept/) is refused before anything
-// runs: one line naming DOS_LPT1, status 2, the books as they were.
+// runs: one line naming DOS_LPT1 after the program's name, status 2, the books as
+// they were.
 TEST(TfdProgram, APrinterFileThatIsAFileOfTheBooksIsRefusedAtStartUp) {
   LedgerFixture f;
   TempDir other;
@@ -95,7 +96,7 @@ TEST(TfdProgram, APrinterFileThatIsAFileOfTheBooksIsRefusedAtStartUp) {
       const int status = std::system(command.c_str());
       EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << program << " " << setting;
       const std::string out = ReadHostFile(other.File("out.txt"));
-      EXPECT_EQ(out.rfind("DOS_LPT1=" + setting + ": the printer file is ", 0), 0u) << out;
+      EXPECT_EQ(out.rfind(std::string(program) + ": DOS_LPT1=" + setting + ": the printer file is ", 0), 0u) << out;
       EXPECT_NE(out.find("of the books in"), std::string::npos) << out;
       EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
