@@ -33,8 +33,8 @@
 #include "tests/support/binary_run.h"
 #include "tests/support/test_dos.h"
 #include "tests/support/web_view.h"
-#include "tools/sample_ledger.h"
-#include "tools/tool_machine.h"
+#include "sample/sample_ledger.h"
+#include "platform/host/tool_machine.h"
 
 namespace tf {
 namespace {

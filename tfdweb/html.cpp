@@ -1,6 +1,6 @@
 #include "tfdweb/html.h"
 
-#include "tools/export_books.h"
+#include "export/export_books.h"
 
 namespace tf {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/screen.h"
 #include "tfdweb/html.h"
 
 namespace tf {

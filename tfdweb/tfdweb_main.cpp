@@ -13,8 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/program_info.h"
+#include "platform/dos/dos.h"
+#include "platform/host/run_program.h"
+#include "platform/host/program_info.h"
 #include "tfdweb/password.h"
 #include "tfdweb/web_books.h"
 #include "tfdweb/web_server.h"

@@ -9,10 +9,11 @@
 
 #include "ledger/ledger.h"
 #include "reports/reports.h"
-#include "tools/printout.h"
-#include "tools/read_books.h"
-#include "tools/tfdreport_run.h"
-#include "tools/tool_machine.h"
+#include "printout/printout.h"
+#include "export/read_books.h"
+#include "tfdreport/tfdreport_run.h"
+#include "platform/host/run_program.h"
+#include "platform/host/tool_machine.h"
 
 namespace tf {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "tools/export_books.h"
+#include "export/export_books.h"
 
 namespace tf {
 

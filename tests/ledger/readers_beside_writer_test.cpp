@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "ledger/data_files.h"
-#include "platform/rollback.h"
+#include "changes/rollback.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/ledger/ledger_fixture.h"
 #include "tests/support/watching_keyboard.h"
-#include "tools/export_books.h"
+#include "export/export_books.h"
 
 namespace tf {
 namespace {
@@ -56,9 +56,15 @@ void ExpectBooksAfter(const Books& b, int postings, const std::string& when) {
   for (const AccountRecord& a : b.accounts) (a.debitCredit == "D" ? debits : credits) += a.yearToDateBalance.value();
   EXPECT_NEAR(debits, credits, 0.005);  // in balance
   for (const AccountRecord& a : b.accounts) {
-    if (a.accountNumber == "610101") EXPECT_NEAR(a.yearToDateBalance.value(), 300.0 + postings, 0.005);
-    if (a.accountNumber == "100000") EXPECT_NEAR(a.yearToDateBalance.value(), 1000.0 - postings, 0.005);
-    if (a.accountNumber == "300100") EXPECT_NEAR(a.yearToDateBalance.value(), 1300.0, 0.005);
+    if (a.accountNumber == "610101") {
+      EXPECT_NEAR(a.yearToDateBalance.value(), 300.0 + postings, 0.005);
+    }
+    if (a.accountNumber == "100000") {
+      EXPECT_NEAR(a.yearToDateBalance.value(), 1000.0 - postings, 0.005);
+    }
+    if (a.accountNumber == "300100") {
+      EXPECT_NEAR(a.yearToDateBalance.value(), 1300.0, 0.005);
+    }
   }
 }
 
