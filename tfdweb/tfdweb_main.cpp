@@ -199,6 +199,7 @@ int Serve(const CommandLine& c) {
   int signal = 0;
   sigwait(&ends, &signal);
   server.Stop();
+  tf::ReleasePdfCaches();
   std::fprintf(stderr, "%s: ended by %s\n", Name, signal == SIGINT ? "SIGINT" : "SIGTERM");
   return 0;
 }

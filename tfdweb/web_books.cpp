@@ -1,5 +1,7 @@
 #include "tfdweb/web_books.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -68,11 +70,26 @@ std::string PrintWebReport(const std::string& dir, int choice, std::string& byte
   return {};
 }
 
-std::string ReportPdf(const std::string& bytes, std::string& pdf) {
-  // Fontconfig and cairo's font caches are shared by the whole process: one drawing
-  // at a time.
-  static std::mutex drawing;
+namespace {
+
+// Fontconfig's and cairo's font caches are shared by the whole process: one drawing at
+// a time.
+std::mutex drawing;
+bool drew = false;
+
+}  // namespace
+
+void ReleasePdfCaches() {
   const std::lock_guard<std::mutex> hold(drawing);
+  if (!drew) return;
+  cairo_debug_reset_static_data();
+  FcFini();
+  drew = false;
+}
+
+std::string ReportPdf(const std::string& bytes, std::string& pdf) {
+  const std::lock_guard<std::mutex> hold(drawing);
+  drew = true;
   char* buffer = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);

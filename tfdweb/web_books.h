@@ -16,6 +16,9 @@ std::string ReadWebControl(const std::string& dir, ControlRecord& control);
 std::string PrintWebReport(const std::string& dir, int choice, std::string& bytes);
 // The bytes of a report as a PDF, drawn as lptview draws them.
 std::string ReportPdf(const std::string& bytes, std::string& pdf);
+// Lets go of the font caches the PDFs filled, once no page is drawn any more, so that a
+// leak checker sees nothing left behind at the end.
+void ReleasePdfCaches();
 
 // A short text that changes whenever a data file does (their sizes and change times),
 // read without the lock: it only tells a page that it may be out of date.
