@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -305,6 +306,20 @@ bool Authorised(WebServer::State& s, MHD_Connection* c, std::string& newCookie, 
   return false;
 }
 
+// Without a password, only a Host naming this machine's loopback is answered: a page of
+// another site that has its name turned to 127.0.0.1 (DNS rebinding) reads nothing.
+bool LoopbackHost(const char* host) {
+  if (!host) return false;
+  std::string h = host;
+  if (h.starts_with("[")) {
+    h = h.substr(1, h.find(']') == std::string::npos ? 0 : h.find(']') - 1);
+  } else if (const size_t colon = h.rfind(':'); colon != std::string::npos) {
+    h = h.substr(0, colon);
+  }
+  for (char& ch : h) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return h == "localhost" || IsLoopbackAddress(h);
+}
+
 void SetAnswering(WebServer::State& s, MHD_Connection* c, bool answering) {
   const std::lock_guard<std::mutex> hold(s.watchLock);
   const auto found = s.watched.find(c);
@@ -338,6 +353,8 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* /*url*/, const char*
   }
   SetAnswering(s, c, true);
   const Route route = RouteRequest(method, uri.substr(0, mark));
+  if (s.settings.passwordHash.empty() && !LoopbackHost(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Host")))
+    return Queue(c, Text(421, "This web view answers only to the loopback address's names.\n"), "", s.tls());
   std::string cookie;
   bool askPassword = false;
   if (!Authorised(s, c, cookie, askPassword))

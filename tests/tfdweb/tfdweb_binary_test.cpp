@@ -276,6 +276,16 @@ TEST_F(WebViewPages, EveryAnswerCarriesTheSafetyHeadersAndOnlyGetAndHeadAreAnswe
     EXPECT_EQ(r.status, 405) << method;
     EXPECT_EQ(HeaderValue(r, "Allow"), "GET, HEAD") << method;
   }
+  // Without a password, a name that is not the loopback's gets nothing (DNS rebinding).
+  for (const char* host : {"books.example", "127.0.0.1.example", ""}) {
+    const HttpReply r = HttpExchange(w.port, "GET / HTTP/1.1\r\nHost: " + std::string(host) + "\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(r.status, 200) << host;
+    EXPECT_EQ(r.body.find("Riverbend"), std::string::npos) << host;
+  }
+  for (const char* host : {"localhost:8080", "127.0.0.1", "[::1]:80"})
+    EXPECT_EQ(HttpExchange(w.port, "GET / HTTP/1.1\r\nHost: " + std::string(host) + "\r\nConnection: close\r\n\r\n").status,
+              200)
+        << host;
   const HttpReply head = HttpGet(w.port, "/", "", "HEAD");
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.body, "");
