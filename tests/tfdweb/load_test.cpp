@@ -150,8 +150,12 @@ TEST(WebViewLoad, SixteenClientsBesideTfdPostingAThousandTransactions) {
   EXPECT_EQ(tfdStatus, 0);
   EXPECT_EQ(faults, std::vector<std::string>{});
   EXPECT_GE(besidePosting, 100) << "the clients did not run beside the postings";
-  // Bounded: no growth with the requests served, beyond the pages under way.
+  // Bounded: no growth with the requests served, beyond the pages under way. (The
+  // address sanitizer keeps freed memory in quarantine, so its build is not measured;
+  // its leak check at the server's end stands in.)
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(mostKiB, warm + 64 * 1024) << "warm " << warm << " KiB, most " << mostKiB << " KiB";
+#endif
   const HttpReply home = HttpGet(w.port, "/");
   EXPECT_EQ(Cell(home.body, "last-transaction"), std::to_string(Postings));
   std::printf("%lld requests (%lld beside the postings), server memory %lld KiB warm, %lld KiB at most\n",
