@@ -8,7 +8,8 @@
 //   page_ms, floor_ms, kbytes
 //   hledger_web_ms    hledger-web's /journal on the same books
 //   ratio_to_hledger_web  tfdweb's /journal over hledger-web's
-//   requests_per_s, failed, most_kib (the load: the server's largest resident size)
+//   requests_per_s, failed, most_kib (the load: the server's largest resident size),
+//   postings (tfd's postings made meanwhile)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -258,8 +259,13 @@ void BM_SixteenClientsBesideTfd(benchmark::State& state) {
     stop = true;
     for (std::thread& t : clients) t.join();
     const double took = Seconds(start);
-    kill(writer, SIGKILL);
+    // The postings made beside the clients: the last transaction now, less the sample's.
+    const std::string home = HttpGet(w.port, "/").body;
+    const size_t at = home.find("<th>Last transaction</th><td class=\"n\">");
+    const int last = at == std::string::npos ? 0 : std::atoi(home.c_str() + at + 39);
+    kill(writer, SIGTERM);
     waitpid(writer, nullptr, 0);
+    state.counters["postings"] = last - 34;
     state.counters["requests_per_s"] = double(requests) / took;
     state.counters["failed"] = double(failed);
     state.counters["most_kib"] = double(most);
