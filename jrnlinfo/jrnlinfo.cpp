@@ -65,7 +65,7 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   LineWriteLn(console, "This displays information about a Tallyfold ");
   LineWriteLn(console, "Transaction Journal file.");
 
-  std::string candidate = args.empty() ? std::string() : args[0].substr(0, JournalNameLength);
+  std::string candidate = args.empty() ? std::string() : args[0];
   std::string name;
   if (FindJournalFile(console, dos, candidate, name) == NameStatus::InputEnded) {
     return InputEndedStatus;

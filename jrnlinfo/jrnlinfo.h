@@ -12,7 +12,9 @@
 
 namespace tf {
 
+// The most a typed name may hold; a name from the command line is taken whole.
 constexpr size_t JournalNameLength = 66;
+constexpr const char* NameTooLongText = "Name too long: 66 characters at most\a";
 constexpr int InputEndedStatus = 1;  // input ended while a name was asked for
 
 // Runs the program on its command-line arguments (without the program name) and
