@@ -35,11 +35,15 @@ class KeyboardScope {
 };
 
 // What the selection reads once the data files are open: the control record as
-// stored, with the accounts counted.
-std::string ReadLedgerForReports(Ledger& l, const ReportSelection& selection) {
+// stored, with the accounts counted. Counters that contradict the journal are refused
+// whatever is chosen, as tfd refuses them at its start: the balances were posted by
+// the same changes as the lines.
+std::string ReadLedgerForReports(Ledger& l) {
   if (std::string failure = ReadCheckedControl(l, l.control); !failure.empty()) return failure;
   l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
-  return selection[ChooseJournal] ? CheckJournalAgainstControl(l, l.control) : std::string();
+  if (std::string damage = CheckJournalAgainstControl(l, l.control); !damage.empty())
+    return damage + "; tallyfold(5) says how to mend the books";
+  return {};
 }
 
 void PrintReports(Ledger& l, const ReportSelection& selection) {
@@ -66,7 +70,7 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
   };
   try {
     failure = OpenBooksForReading(l, run.changeUndone);
-    if (failure.empty()) failure = ReadLedgerForReports(l, selection);
+    if (failure.empty()) failure = ReadLedgerForReports(l);
     if (failure.empty()) PrintReports(l, selection);
   } catch (const ProgramEnd&) {
     // The store said why; otherwise the screen says what tfd would have shown.
