@@ -601,6 +601,26 @@ TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
   EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
 }
 
+// A disk that fills after the free-room check, wherever the close then writes: the
+// run ends with the status of a full disk, as a posting's does, and the books are put
+// back, so that a script learns the close failed.
+TEST(YearEndClose, ADiskThatFillsEndsWithTheStatusOfAFullDisk) {
+  for (const char* file : {".tfd-rollback", "TRANJRNL.TFD", "LEDGER.TFD", "SCR.TFD"}) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(file) + ", write " + std::to_string(k));
+      ExampleLedger p;
+      const YearEndLedger::Files before = p.Snapshot();
+      p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, file, k, DosResult{DosDiskWriteError});
+      const int status = p.Run(WholeClose);
+      if (status == -1 && k > 1) break;  // this file's writes are all past
+      EXPECT_EQ(status, DosDiskWriteError);
+      EXPECT_TRUE(p.Snapshot() == before);
+      EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+      if (status == -1) break;
+    }
+  }
+}
+
 TEST(YearEndClose, TheSampleLedgerClosesToNoRevenueOrExpenseBalance) {
   TestDos t;
   WriteSampleLedger(t.dos);
