@@ -510,12 +510,13 @@ struct ThreeRecordJournal : ExampleLedger {
       c.journalEntriesUsed = 0;
     });
   }
-  // Every file of drive C with its bytes, history files included.
+  // Every file of drive C with its bytes, history files included (not the change
+  // count, which counts every change begun, undone or not).
   std::map<std::string, std::string> Folder() const {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(f.t.driveC.path())) {
       const std::string name = e.path().filename().string();
-      if (name != RollbackFileName) files[name] = ReadHostFile(e.path().string());
+      if (name != RollbackFileName && name != ChangeCountFileName) files[name] = ReadHostFile(e.path().string());
     }
     return files;
   }
