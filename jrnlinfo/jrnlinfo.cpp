@@ -75,9 +75,21 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   const std::string upperName = UpperCaseName(name);
   const std::string anchor = ControlFileBeside(name);
   HeldLock ledgerLock;
-  if (!HoldLedgerOfJournal(console, dos, anchor, ledgerLock)) return 0;
   JournalSummary summary;
-  const DosResult read = ReadJournalSummary(dos, name, summary);
+  DosResult read;
+  // A read that a change overtook may hold a first and a last record of different
+  // journals: it is made again.
+  for (int tries = 1;; ++tries) {
+    if (!HoldLedgerOfJournal(console, dos, anchor, ledgerLock)) return 0;
+    read = ReadJournalSummary(dos, name, summary);
+    if (ledgerLock.ReadStands()) break;
+    ledgerLock.Release();
+    if (tries == OvertakenReadTries) {
+      LineWriteLn(console, "TRANJRNL.TFD WAS CHANGED WHILE IT WAS READ, " + std::to_string(OvertakenReadTries) +
+                               " TIMES OVER; TRY AGAIN.");
+      return OvertakenStatus;
+    }
+  }
   if (!read.ok()) {
     WriteRunTimeError(console, read, upperName);
     return RunTimeErrorStatus(read.code);

@@ -62,8 +62,10 @@ struct DataLockBytes {
 // undone and never removed; a missing file counts 0.
 constexpr const char* ChangeCountFileName = ".tfd-changes";
 
-// How long a change waits for the reads under way before it goes ahead without them.
+// How long a change waits for the reads under way before it goes ahead without them,
+// and how often a reader reads again when a change overtook its read before it gives up.
 constexpr std::chrono::milliseconds ReadHoldLimit{5000};
+constexpr int OvertakenReadTries = 3;
 
 // How long a reader waits for a change to end (a year-end close on a full ledger over a
 // slow share takes seconds; one that waits for the user's answer may take longer), and

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   tf::Books books;
   const std::string unread = tf::ReadBooks(dos, books);
   if (books.changeUndone) std::fprintf(stderr, "tfdexport: %s: %s\n", dir.c_str(), tf::ChangeUndoneNotice);
+  std::fputs(dos.endNotes.Text("tfdexport").c_str(), stderr);
   if (!unread.empty()) return Refuse(dir, unread);
   std::string out;
   if (format == "--journal") {

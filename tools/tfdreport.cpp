@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
   machine.dos.clock = clock.get();  // the run stamp is the time of printing, as in tfd
   const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, c.selection, c.drive);
   if (run.changeUndone) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), tf::ChangeUndoneNotice);
+  std::fputs(machine.dos.endNotes.Text(Name).c_str(), stderr);
   if (!run.failure.empty()) return Refuse(c.dir, run.failure);
   return WriteReports(machine.printer.data, c);
 }
