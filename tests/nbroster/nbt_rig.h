@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/netbios.h"
+#include "platform/net/netbios.h"
 #include "tests/support/nbt_peer.h"
 
 namespace tf {
@@ -32,6 +32,7 @@ class RecordingNetbios : public Netbios {
   }
   void Service(int timeoutMs) override { inner_.Service(timeoutMs); }
   bool AnyPending() const override { return inner_.AnyPending(); }
+  SendRefusals Refused() const override { return inner_.Refused(); }
   std::vector<Ncb> calls;
 
  private:
