@@ -29,8 +29,9 @@ const tf::ProgramHelp Help{
     "made, which a program on the ledger does first when no writer runs, and which is\n"
     "reported. Beside tfd or tfdstart, the books as their last completed change left them.\n"
     "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
-    "missing or damaged, a change by another program did not end within 60 seconds,\n"
-    "a transaction does not balance, or a wrong command line.\n"};
+    "missing or damaged, a change by another program did not end within 60 seconds\n"
+    "or overtook three reads in a row, a transaction does not balance, or a wrong\n"
+    "command line.\n"};
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"

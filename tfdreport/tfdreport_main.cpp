@@ -65,9 +65,9 @@ std::string HelpDetails() {
       "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR; none is written.\n"
       "Exit status: 0 printed; 1 the output could not be written; 2 a data file is missing\n"
       "or damaged, a report would end tfd (a balance sheet without 400000), a change by\n"
-      "another program did not end within 60 seconds, DOS_CLOCK cannot be used, or a\n"
-      "wrong command line. Beside a running tfd or tfdstart the books are read as their\n"
-      "last completed change left them.\n"
+      "another program did not end within 60 seconds or overtook three reads in a row,\n"
+      "DOS_CLOCK cannot be used, or a wrong command line. Beside a running tfd or\n"
+      "tfdstart the books are read as their last completed change left them.\n"
       "\n"
       "Environment:\n"
       "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the run stamp's date and time\n";
