@@ -86,26 +86,25 @@ std::optional<uint64_t> HeldLock::ChangeCount() {
 
 DosResult HeldLock::CountChange() {
   FileSystem& fs = CountFiles();
-  DosResult r;
-  if (!countFile_.isOpen()) {
-    r = fs.Open(countPath_, OpenMode::ReadWrite, countFile_);
-    if (r.code == DosFileNotFound) r = fs.Create(countPath_, countFile_);
-    if (!r.ok()) return r;
-  }
+  FileHandle h;
+  DosResult r = fs.Open(countPath_, OpenMode::ReadWrite, h);
+  if (r.code == DosFileNotFound) r = fs.Create(countPath_, h);
+  if (!r.ok()) return r;
   std::array<uint8_t, 8> bytes{};
   size_t got = 0;
-  r = fs.Read(countFile_, 0, bytes, got);
-  if (!r.ok()) return r;
+  r = fs.Read(h, 0, bytes, got);
   uint64_t count = 0;
   for (size_t i = 0; i < got; ++i) count |= uint64_t(bytes[i]) << (8 * i);
   ++count;
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(count >> (8 * i));
   size_t put = 0;
-  r = fs.Write(countFile_, 0, bytes, put);
+  if (r.ok()) r = fs.Write(h, 0, bytes, put);
   if (r.ok() && put != bytes.size()) r = DosResult{DosDiskWriteError, -1};
-  // On the server before the change writes anything, for readers on other stations.
-  if (r.ok()) r = fs.Sync(countFile_);
-  return r;
+  // Closed at once: a share's client sends what was written at the close, so readers
+  // on other stations see the count before the change writes anything. No flush: the
+  // count matters only to reads under way, which a crash ends.
+  const DosResult closed = fs.Close(h);
+  return r.ok() ? closed : r;
 }
 
 bool HeldLock::ChangeUnderWay() {
@@ -250,8 +249,7 @@ void HeldLock::Release() {
   // Closing the description is what gives the locks up. The count of changes begun
   // stays: a lock taken again inside a change locks it at once.
   if (handle_.isOpen()) dos_->files->Close(handle_);
-  if (countFile_.isOpen()) CountFiles().Close(countFile_);
-  handle_ = countFile_ = FileHandle{};
+  handle_ = FileHandle{};
   writer_ = reading_ = changeLocked_ = gateHeld_ = changeHeld_ = false;
   countAtRead_.reset();
 }

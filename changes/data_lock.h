@@ -58,8 +58,8 @@ struct DataLockBytes {
 };
 
 // Beside the anchor: the changes begun since the file was made, eight bytes, an
-// unsigned little-endian number, one more before each change's first write. Never
-// undone and never removed; a missing file counts 0.
+// unsigned little-endian number, one more (and the file closed) before each change's
+// first write. Never undone and never removed; a missing file counts 0.
 constexpr const char* ChangeCountFileName = ".tfd-changes";
 
 // How long a change waits for the reads under way before it goes ahead without them,
@@ -134,7 +134,6 @@ class HeldLock {
   std::chrono::milliseconds waitLimit_ = DataLockWait;
   std::chrono::milliseconds readHoldLimit_ = ReadHoldLimit;
   std::string countPath_;  // host path of the change count
-  FileHandle countFile_;   // the writer's, open for its run
   std::optional<uint64_t> countAtRead_;
 };
 
