@@ -154,6 +154,14 @@ DosResult HeldLock::EnterRead(Deadline deadline) {
     const bool gateOpen = r.ok();
     if (gateOpen || r.code == DosLockViolation) r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
     if (gateOpen) Unlock(DataLockBytes::Gate);
+    if (r.ok() && !gateOpen && !queued) {
+      // A writer at the gate waits for the reads under way, not for this one; a reader
+      // that waited through its last change reads before its next one.
+      Unlock(DataLockBytes::Change);
+      r = DosResult{DosLockViolation, -1};
+      if (SteadyClock::now() >= deadline) break;
+      continue;
+    }
     if (r.ok()) {
       // Noted before Changing is tested: a change that begins after the test counts
       // itself after this, so the read's end finds it.
@@ -162,13 +170,6 @@ DosResult HeldLock::EnterRead(Deadline deadline) {
         // A change that went ahead without a read that stopped: it is under way.
         Unlock(DataLockBytes::Change);
         r = DosResult{DosLockViolation, -1};
-      } else if (!gateOpen && !queued) {
-        // A writer at the gate waits for the reads under way, not for this one; a
-        // reader that waited through its last change reads before its next one.
-        Unlock(DataLockBytes::Change);
-        r = DosResult{DosLockViolation, -1};
-        if (SteadyClock::now() >= deadline) break;
-        continue;
       }
     }
     if (r.code == DosLockViolation && !queued)
