@@ -78,11 +78,13 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   HeldLock ledgerLock;
   JournalSummary summary;
   DosResult read;
-  // A read that a change overtook may hold a first and a last record of different
-  // journals: it is made again.
+  std::string counterDamage;
+  // A read that a change overtook may hold a first and a last record, or counters, of
+  // different journals: it is made again.
   for (int tries = 1;; ++tries) {
     if (!HoldLedgerOfJournal(console, dos, anchor, ledgerLock)) return 0;
     read = ReadJournalSummary(dos, name, summary);
+    if (read.ok()) counterDamage = CounterDamage(dos, anchor, name, summary);
     if (ledgerLock.ReadStands()) break;
     ledgerLock.Release();
     if (tries == OvertakenReadTries) {
@@ -96,7 +98,7 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
     return RunTimeErrorStatus(read.code);
   }
   WriteJournalReport(console, upperName, summary);
-  if (damage != nullptr) *damage = CounterDamage(dos, anchor, name, summary);
+  if (damage != nullptr) *damage = counterDamage;
   return 0;
 }
 
