@@ -29,6 +29,7 @@ const ProgramStatuses Programs[] = {
     {"makeledger", "sample/makeledger.1", {"0", "1", "2"}},
     {"tfdexport", "export/tfdexport.1", {"0", "1", "2"}},
     {"tfdreport", "tfdreport/tfdreport.1", {"0", "1", "2"}},
+    {"tfdbooks", "tfdbooks/tfdbooks.1", {"0", "1", "2"}},
 };
 
 // The paragraph of --help that starts with "Exit status:".
