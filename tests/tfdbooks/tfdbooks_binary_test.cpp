@@ -90,6 +90,9 @@ TEST(KeptBooksBinaries, TfdreportPrintsAKeptCopysStatementsAsTfdPrintedThemBefor
       Launch("tfdreport", {"--income-statement", "--balance-sheet", copy}, {{"DOS_CLOCK", Clock}});
   ASSERT_EQ(report.status, 0) << report.errors;
   EXPECT_TRUE(report.output == printed) << "tfdreport's bytes differ from those tfd printed before the close";
+  const BinaryOutcome exported = Launch("tfdexport", {"--csv", copy});
+  EXPECT_EQ(exported.status, 0) << exported.errors;
+  EXPECT_NE(exported.output.find("510105"), std::string::npos) << exported.output;
   // A copy is a drive of its own to the DOS programs too.
   const BinaryOutcome driveC = Launch("jrnlinfo", {"C:TRANJRNL.TFD"}, {{"DOS_DRIVE_C", copy}});
   EXPECT_EQ(driveC.status, 0) << driveC.errors;
