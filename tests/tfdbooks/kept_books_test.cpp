@@ -227,9 +227,23 @@ TEST(KeptBooks, ACrashAtAnyWriteOfTheCopyOrTheRestoreLeavesTheBooksBeforeOrAfter
   }
 }
 
+// The changes a copy of the books as the step finds them takes.
+uint64_t CopysChanges(const Step& s) {
+  auto k = Prepared(PeriodClose());
+  s.setUp(*k);
+  k->f.t.files->StopAtChange(0);
+  EXPECT_TRUE(KeepBooks(k->f.ledger, CalendarDate{1989, 8, 1}, BeforeRestore).made);
+  return k->f.t.files->ChangeCount();
+}
+
+// A hang-up is only noted. The close has no key wait between its copy and its change,
+// so it closes; the restore does not begin once a hang-up came while it kept the books.
 TEST(KeptBooks, AHangUpAtAnyWriteOfTheCopyOrTheRestoreLeavesTheBooksBeforeOrAfterAndEveryCopyWhole) {
   for (const Step& s : Steps()) {
     const Outcome o = Counted(s);
+    const bool restoring = &s == &Steps()[1];
+    const uint64_t copying = restoring ? CopysChanges(s) : 0;
+    ASSERT_LT(copying, o.changes);
     for (uint64_t at = 1; at <= o.changes; ++at) {
       SCOPED_TRACE(std::string(s.what) + ", hang-up at change " + std::to_string(at));
       auto k = Prepared(PeriodClose());
@@ -251,6 +265,8 @@ TEST(KeptBooks, AHangUpAtAnyWriteOfTheCopyOrTheRestoreLeavesTheBooksBeforeOrAfte
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
       StartAgain(*k);
       ExpectBeforeOrAfter(*k, o.before, o.after, o.copies);
+      EXPECT_EQ(BooksIn(k->Folder()), at <= copying ? o.before : o.after);
+      EXPECT_EQ(k->Copies().size(), o.copies.size());  // the copy was made whole all the same
     }
   }
 }
