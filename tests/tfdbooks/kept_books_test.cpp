@@ -224,6 +224,25 @@ TEST(KeptBooks, ACrashAtAnyWriteOfTheCopyOrTheRestoreLeavesTheBooksBeforeOrAfter
         ExpectBeforeOrAfter(*k, o.before, o.after, o.copies);
       }
     }
+    for (uint64_t at : {uint64_t(1), o.changes / 3 + 1, o.changes / 2 + 1, o.changes}) {
+      SCOPED_TRACE(std::string(s.what) + ", killed at change " + std::to_string(at));
+      auto k = Prepared(PeriodClose());
+      s.setUp(*k);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        k->f.t.files->StopAtChange(at, -1, true);
+        try {
+          s.run(*k);
+        } catch (...) {
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      StartAgain(*k);
+      ExpectBeforeOrAfter(*k, o.before, o.after, o.copies);
+    }
   }
 }
 
