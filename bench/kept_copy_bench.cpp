@@ -1,0 +1,91 @@
+// The copy of the books a close keeps first (kept/), on a full-size ledger, against the
+// floor of the same copy made with raw POSIX calls in the same run: each file read and
+// written in 1 MiB transfers and flushed, the folder made, flushed and renamed.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ledger/kept_books.h"
+#include "sample/sample_ledger.h"
+#include "tests/support/test_dos.h"
+
+namespace tf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+const char* const DataFiles[] = {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD"};
+
+void FlushFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  ::fsync(fd);
+  ::close(fd);
+}
+
+uint64_t RawCopy(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY), out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  std::vector<uint8_t> buffer(1 << 20);
+  uint64_t offset = 0;
+  for (ssize_t got; (got = ::pread(in, buffer.data(), buffer.size(), off_t(offset))) > 0; offset += uint64_t(got))
+    if (::pwrite(out, buffer.data(), size_t(got), off_t(offset)) != got) break;
+  ::fsync(out);
+  ::close(out);
+  ::close(in);
+  return offset;
+}
+
+double TimeRawCopy(const std::string& books, uint64_t& bytes) {
+  const auto start = Clock::now();
+  const std::string kept = books + "/kept", making = kept + "/.making raw";
+  ::mkdir(kept.c_str(), 0777);
+  ::mkdir(making.c_str(), 0777);
+  bytes = 0;
+  for (const char* name : DataFiles) bytes += RawCopy(books + "/" + name, making + "/" + name);
+  FlushFolder(making);
+  ::rename(making.c_str(), (kept + "/raw").c_str());
+  FlushFolder(kept);
+  return Seconds(start);
+}
+
+void BM_KeptCopyOf32000Accounts(benchmark::State& state) {
+  TestDos t;
+  WriteLargeLedger(t.dos, 32000, 12000, 31);
+  const std::string books = t.driveC.path();
+  double run = 0, floor = 0;
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    LedgerSession session(t.dos);
+    const auto start = Clock::now();
+    const KeptCopy copy = KeepBooks(session.ledger, CalendarDate{2026, 12, 31}, BeforeYearEndClose);
+    run += Seconds(start);
+    if (!copy.made) {
+      state.SkipWithError(copy.problem.c_str());
+      return;
+    }
+    state.PauseTiming();
+    std::filesystem::remove_all(books + "/kept");
+    state.ResumeTiming();
+    floor += TimeRawCopy(books, bytes);
+    state.PauseTiming();
+    std::filesystem::remove_all(books + "/kept");
+    state.ResumeTiming();
+  }
+  state.counters["ratio"] = run / floor;
+  state.counters["target_ratio"] = 1.5;
+  state.counters["seconds"] = run / double(state.iterations());
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_KeptCopyOf32000Accounts)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tf
+
+BENCHMARK_MAIN();
