@@ -85,12 +85,21 @@ bool Listed(const Place& p, const std::string& name) {
 }
 
 // The writer's lock on the books; empty, else why the books cannot be changed now.
-std::string TakeWritersLock(Ledger& l, bool& undone) {
+// Without any books there is no lock to take; a restore then takes it on an SCR.TFD
+// made for it, a removal needs none.
+std::string TakeWritersLock(Ledger& l, bool& undone, bool restoring) {
   switch (TakeDataFiles(l.con.dos, l.files.controlFileName, FileLock::Exclusive, l.files.dataLock, undone)) {
     case DataAccess::Granted: return {};
     case DataAccess::InUse:
       return "the books are in use by another program (tfd or tfdstart); run this again when it has ended";
-    case DataAccess::Missing: return "there are no books (SCR.TFD) in " + l.files.controlFileName.substr(0, l.files.controlFileName.rfind('/'));
+    case DataAccess::Missing: {
+      if (!restoring) return {};
+      const DosResult r = l.files.dataLock.Take(l.con.dos, l.files.controlFileName, FileLock::Exclusive, true);
+      if (r.code == DosLockViolation)
+        return "the books are in use by another program (tfd or tfdstart); run this again when it has ended";
+      if (!r.ok()) return "the books cannot be locked: " + DosResultReason(r);
+      return {};
+    }
     case DataAccess::Busy: return DataFilesBusyText();
     case DataAccess::CannotUndo: return "an interrupted change to the books cannot be undone on this disk";
   }
@@ -129,6 +138,20 @@ DosResult PutFileInPlace(FileSystem& files, const std::string& from, const std::
   }
   files.Close(in);
   return r;
+}
+
+// Whether the books are all there (a journal may be missing): only then is there
+// anything to keep before they are replaced.
+bool BooksWhole(Ledger& l) {
+  for (const std::string* name : {&l.files.controlFileName, &l.files.ledgerFileName, &l.files.indexFileName}) {
+    FileHandle h;
+    if (!l.con.dos.files->Open(*name, OpenMode::ReadOnly, h).ok()) return false;
+    uint64_t size = 0;
+    const bool empty = !l.con.dos.files->Size(h, size).ok() || size == 0;
+    l.con.dos.files->Close(h);
+    if (empty) return false;
+  }
+  return true;
 }
 
 // The processing date the books stand at, for the name of their copy.
@@ -186,15 +209,17 @@ BooksOutcome RestoreKeptCopy(Dos& dos, const std::string& given) {
   if (std::string failure = ReadKeptControl(dos, copy, kept); !failure.empty())
     return Refused("the copy '" + name + "' cannot be read, so it is not restored: " + failure);
   bool undone = false;
-  if (std::string failure = TakeWritersLock(l, undone); !failure.empty()) return Refused(failure + "; nothing was restored");
+  if (std::string failure = TakeWritersLock(l, undone, true); !failure.empty()) return Refused(failure + "; nothing was restored");
   BooksOutcome o;
   if (undone) o.notice = ChangeUndoneNotice;
   KeptCopy before;
-  if (!KeepBooksBefore(l, BooksProcessingDate(l), BeforeRestore, &before))
+  const bool keep = BooksWhole(l);
+  if (keep && !KeepBooksBefore(l, BooksProcessingDate(l), BeforeRestore, &before))
     return Refused("nothing was restored: no copy of the books as they stand could be kept first (" + before.problem + ")",
                    BooksNotWritten);
   if (HangUpPending())
-    return Refused("hung up before the restore began; the books are as they were, and kept as '" + before.name + "'",
+    return Refused("hung up before the restore began; the books are as they were" +
+                       (keep ? ", and kept as '" + before.name + "'" : std::string()),
                    BooksNotWritten);
   const std::string* const targets[] = {&l.files.controlFileName, &l.files.ledgerFileName, &l.files.indexFileName,
                                         &l.files.journalFileName};
@@ -215,7 +240,10 @@ BooksOutcome RestoreKeptCopy(Dos& dos, const std::string& given) {
   }
   if (!failure.empty())
     return Refused("the restore failed and was undone, the books are as they were (" + failure + ")", BooksNotWritten);
-  o.output = "Restored '" + name + "'; the books as they stood before are kept as '" + before.name + "'\n";
+  o.output = "Restored '" + name + "'; " +
+             (keep ? "the books as they stood before are kept as '" + before.name + "'"
+                   : std::string("the books were not all there, so there was nothing of them to keep")) +
+             "\n";
   return o;
 }
 
@@ -228,7 +256,7 @@ BooksOutcome RemoveKeptCopyNamed(Dos& dos, const std::string& given) {
   if (!Listed(p, name)) return Refused("no kept copy named '" + name + "' in " + p.kept + " (tfdbooks list shows them)");
   if (name == p.copies.back()) return Refused("'" + name + "' is the newest copy, which is never removed");
   bool undone = false;
-  if (std::string failure = TakeWritersLock(l, undone); !failure.empty()) return Refused(failure + "; nothing was removed");
+  if (std::string failure = TakeWritersLock(l, undone, false); !failure.empty()) return Refused(failure + "; nothing was removed");
   BooksOutcome o;
   if (undone) o.notice = ChangeUndoneNotice;
   ClearUnfinishedCopies(*dos.files, p.kept);

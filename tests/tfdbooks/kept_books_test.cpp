@@ -359,6 +359,21 @@ TEST(KeptBooks, TfdbooksListsTheCopiesAndNeverRemovesTheNewest) {
   EXPECT_EQ(k->Copies(), std::vector<std::string>{copies[1]});
 }
 
+TEST(KeptBooks, BooksThatAreGoneAreRestoredWithNothingOfThemToKeep) {
+  for (const char* gone : {"SCR.TFD", "LEDGER.TFD"}) {
+    SCOPED_TRACE(gone);
+    auto k = Prepared(PeriodClose());
+    const Books before = BooksIn(k->Folder());
+    RunClose(*k, PeriodClose());
+    std::filesystem::remove(k->f.File(gone));
+    const BooksOutcome restored = RestoreKeptCopy(k->f.t.dos, PeriodClose().copy);
+    EXPECT_EQ(restored.status, 0) << restored.error;
+    EXPECT_NE(restored.output.find("nothing of them to keep"), std::string::npos) << restored.output;
+    EXPECT_EQ(BooksIn(k->Folder()), before);
+    EXPECT_EQ(k->Copies(), std::vector<std::string>{PeriodClose().copy});
+  }
+}
+
 TEST(KeptBooks, RestoreAndRemoveAreRefusedWhileAnotherProgramChangesTheBooks) {
   auto k = Prepared(PeriodClose());
   RunClose(*k, PeriodClose());
