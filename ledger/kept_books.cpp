@@ -175,7 +175,7 @@ uint64_t BooksBytes(Ledger& l) {
 
 bool KeptNameBefore(const std::string& a, const std::string& b) {
   const auto x = SplitSuffix(a), y = SplitSuffix(b);
-  if (x.first != y.first) return a < b;
+  if (x.first != y.first) return x.first < y.first;
   return x.second < y.second;
 }
 

@@ -359,6 +359,23 @@ TEST(KeptBooks, TfdbooksListsTheCopiesAndNeverRemovesTheNewest) {
   EXPECT_EQ(k->Copies(), std::vector<std::string>{copies[1]});
 }
 
+// Oldest first, as `ls` shows them, except that " 10" comes after " 9": the newest is
+// the last, and never removed.
+TEST(KeptBooks, CopiesAreInTheOrderTheyWereMadeAndTheLastIsNeverRemoved) {
+  KeptLedger k(JulyControlRecord());
+  const std::vector<std::string> made = {"1989-07-15 before journal clearing", "1989-07-15 before period close",
+                                         "1989-07-15 before period close 2", "1989-07-15 before period close 9",
+                                         "1989-07-15 before period close 10", "1989-08-01 before restore"};
+  std::filesystem::create_directories(k.Kept() + "/.making 1989-09-01 before period close");
+  for (auto at = made.rbegin(); at != made.rend(); ++at) std::filesystem::create_directory(k.Kept() + "/" + *at);
+  EXPECT_EQ(k.Copies(), made);
+  EXPECT_EQ(RemoveKeptCopyNamed(k.f.t.dos, made.back()).status, BooksRefused);
+  EXPECT_EQ(RemoveKeptCopyNamed(k.f.t.dos, made[4]).status, 0);
+  EXPECT_EQ(k.Copies().size(), made.size() - 1);
+  // The removal, a writer, cleared away what a crash left.
+  EXPECT_FALSE(std::filesystem::exists(k.Kept() + "/.making 1989-09-01 before period close"));
+}
+
 TEST(KeptBooks, BooksThatAreGoneAreRestoredWithNothingOfThemToKeep) {
   for (const char* gone : {"SCR.TFD", "LEDGER.TFD"}) {
     SCOPED_TRACE(gone);
