@@ -376,6 +376,28 @@ TEST(KeptBooks, CopiesAreInTheOrderTheyWereMadeAndTheLastIsNeverRemoved) {
   EXPECT_FALSE(std::filesystem::exists(k.Kept() + "/.making 1989-09-01 before period close"));
 }
 
+// A copy is outside input once it lies on the disk: a damaged one is listed as such and
+// never restored.
+TEST(KeptBooks, ADamagedCopyIsListedAsSuchAndNeverPutInPlaceOfTheBooks) {
+  const std::pair<const char*, std::string> damages[] = {
+      {"SCR.TFD", "short"}, {"LEDGER.TFD", std::string(700, '\xff')}, {"INDEX.TFD", ""}};
+  for (const auto& [file, bytes] : damages) {
+    SCOPED_TRACE(file);
+    auto k = Prepared(PeriodClose());
+    RunClose(*k, PeriodClose());
+    const Books closed = BooksIn(k->Folder());
+    WriteHostFile(k->Kept() + "/" + PeriodClose().copy + "/" + file, bytes);
+    const BooksOutcome list = ListKeptCopies(k->f.t.dos);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.output.find(PeriodClose().copy + "          cannot be read: "), std::string::npos) << list.output;
+    const BooksOutcome restore = RestoreKeptCopy(k->f.t.dos, PeriodClose().copy);
+    EXPECT_EQ(restore.status, BooksRefused);
+    EXPECT_NE(restore.error.find("cannot be read, so it is not restored"), std::string::npos) << restore.error;
+    EXPECT_EQ(BooksIn(k->Folder()), closed);
+    EXPECT_EQ(k->Copies().size(), 1u);
+  }
+}
+
 TEST(KeptBooks, BooksThatAreGoneAreRestoredWithNothingOfThemToKeep) {
   for (const char* gone : {"SCR.TFD", "LEDGER.TFD"}) {
     SCOPED_TRACE(gone);
