@@ -35,7 +35,9 @@ constexpr const char* Details =
     "Exit status: 0 done; 1 nothing was restored or removed because it could not be written\n"
     "(no room for the copy of the books, a failing disk), or a hang-up came before the\n"
     "restore began; 2 a wrong command line, no copy of that name, a copy that cannot be\n"
-    "read, the newest copy named for removal, or the books in use by tfd or tfdstart.\n";
+    "read, the newest copy named for removal, or the books in use by tfd or tfdstart.\n"
+    "Into a pipe closed before the list ends (| head) it ends by SIGPIPE, as any filter\n"
+    "does: status 141 in the shell.\n";
 
 int Usage() {
   std::fputs(
