@@ -122,17 +122,16 @@ std::string PreviewText(const ImportPlan& plan, const BankRules& rules, const st
                   CommaCentsText(row.cents).c_str());
     return std::string(head) + (row.checkNumber.empty() ? "" : "#" + row.checkNumber + " ") + row.description;
   };
-  std::string text = "To post to bank account " + rules.bankAccount + " (" + bankTitle + "), " +
-                     std::to_string(plan.toPost) + (plan.toPost == 1 ? " row" : " rows") + ":\n";
+  std::string text = "Bank account " + rules.bankAccount + " (" + bankTitle + "): a deposit debits it and credits "
+                     "the account shown, a check the reverse.\n";
+  text += "To post, " + std::to_string(plan.toPost) + (plan.toPost == 1 ? " row" : " rows") + ":\n";
   for (const PlannedRow& p : plan.rows)
     if (p.Posts())
-      text += rowText(*p.row) + "\n      -> " + p.rule->account + " by the rule on line " + std::to_string(p.rule->line) +
-              (p.row->cents > 0 ? " (deposit: debit " + rules.bankAccount + ", credit " + p.rule->account + ")\n"
-                                : " (check: debit " + p.rule->account + ", credit " + rules.bankAccount + ")\n");
+      text += rowText(*p.row) + "  -> " + p.rule->account + " (rule on line " + std::to_string(p.rule->line) + ")\n";
   const size_t left = plan.rows.size() - size_t(plan.toPost);
   text += "Left, " + std::to_string(left) + (left == 1 ? " row" : " rows") + ":\n";
   for (const PlannedRow& p : plan.rows)
-    if (!p.Posts()) text += rowText(*p.row) + "\n      left: " + LeaveReasonText(p.reason) + "\n";
+    if (!p.Posts()) text += rowText(*p.row) + "  left: " + LeaveReasonText(p.reason) + "\n";
   return text;
 }
 

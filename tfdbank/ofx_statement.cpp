@@ -1,6 +1,7 @@
 // An OFX (or QFX) statement through libofx: its transactions and its ledger balance.
 #include <libofx/libofx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstdio>
@@ -23,19 +24,31 @@ struct OfxReading {
   std::string error;
 };
 
-// libofx names no line, so the n-th transaction's line is found in the text.
-std::vector<int> TransactionLines(const std::string& text) {
-  std::vector<int> lines;
-  int line = 1;
-  const std::string tag = "<STMTTRN>";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') ++line;
-    if (text[i] != '<' || i + tag.size() > text.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < tag.size() && same; ++k) same = std::toupper(static_cast<unsigned char>(text[i + k])) == tag[k];
-    if (same) lines.push_back(line);
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+// libofx names no line, and leaves out a transaction it cannot read without a word, so
+// the text is looked through first: where each <STMTTRN> starts, and whether it has the
+// fields every row needs.
+std::string LookThrough(const std::string& text, const std::string& fileName, std::vector<int>& lines) {
+  const std::string upper = Upper(text);
+  const std::string open = "<STMTTRN>";
+  for (size_t at = upper.find(open); at != std::string::npos;) {
+    const int line = 1 + int(std::count(upper.begin(), upper.begin() + long(at), '\n'));
+    const size_t next = upper.find(open, at + open.size());
+    const size_t close = upper.find("</STMTTRN>", at);
+    const size_t end = std::min(next, close);
+    const std::string_view block = std::string_view(upper).substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (const char* field : {"DTPOSTED", "TRNAMT"})
+      if (block.find("<" + std::string(field) + ">") == std::string_view::npos)
+        return fileName + ", line " + std::to_string(line) + ", field " + field + ": missing";
+    lines.push_back(line);
+    at = next;
   }
-  return lines;
+  return {};
 }
 
 bool CentsOf(double amount, int64_t& cents) {
@@ -102,15 +115,19 @@ std::string ReadOfxStatement(const std::string& path, std::string_view fileName,
     text.append(buffer, got);
   std::fclose(file);
   if (text.size() > MaxStatementBytes) return r.fileName + ": the file is larger than 64 MiB";
-  r.lines = TransactionLines(text);
+  if (std::string failure = LookThrough(text, r.fileName, r.lines); !failure.empty()) return failure;
   QuietLibofx();
   LibofxContextPtr context = libofx_get_new_context();
   ofx_set_transaction_cb(context, OnTransaction, &r);
   ofx_set_statement_cb(context, OnStatement, &r);
-  const int result = libofx_proc_file(context, path.c_str(), OFX);
+  // Its result says little: files it read whole give 1 as well.
+  libofx_proc_file(context, path.c_str(), OFX);
   libofx_free_context(context);
   if (!r.error.empty()) return r.error;
-  if (result != 0 || !r.statementSeen) return r.fileName + ": no bank statement could be read from it as OFX";
+  if (!r.statementSeen) return r.fileName + ": no bank statement could be read from it as OFX";
+  if (r.transactions != int(r.lines.size()))
+    return r.fileName + ": " + std::to_string(r.lines.size()) + " transactions in the file, " +
+           std::to_string(r.transactions) + " of them readable as OFX";
   statement = std::move(r.statement);
   return {};
 }

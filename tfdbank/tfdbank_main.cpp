@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
   if (!real) return Refuse(c.dir + ": " + std::strerror(errno));
   const std::string ledgerDir = real;
   std::free(real);
+  tf::InstallHangUpSignals();
   tf::ToolMachine machine(ledgerDir, tf::DosDateTime{}, c.drive);
   machine.dos.clock = clock.get();
 

@@ -132,6 +132,8 @@ void Import(Ledger& l, BankRun& run, const ImportRequest& q) {
                                 " free; nothing was posted. The journal report's clearing (tfd, choice 2) makes room."));
   if (DiskFreeBytes(l.con.dos, l.files.dataDrive[0]).value() < double(MinimumFreeBytes))
     return void(Refuse(run, "not enough room on drive " + l.files.dataDrive + "; nothing was posted"));
+  // A hang-up ends the run before the change; once begun, the change is finished.
+  if (HangUpPending()) return void(run.output += "Hung up: nothing was posted.\n");
   const int16_t first = PostPlan(l, plan, q.rules, reg);
   run.output += "Posted " + std::to_string(plan.toPost) + (plan.toPost == 1 ? " row" : " rows") +
                 " as transactions " + std::to_string(first) + " to " + std::to_string(l.control.lastTransactionNumber) +
