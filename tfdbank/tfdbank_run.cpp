@@ -84,8 +84,6 @@ BankRun WithBooks(Dos& dos, char letter, const std::function<void(Ledger&, BankR
     }
     OpenAccountFiles(l);
     RefuseDamagedCounters(l);
-    OpenJournal(l);
-    l.files.journalPosition = l.control.journalEntriesUsed;
     body(l, run);
   } catch (const ProgramEnd& end) {
     run.status = end.code == 0 ? 2 : end.code;
@@ -134,6 +132,9 @@ void Import(Ledger& l, BankRun& run, const ImportRequest& q) {
     return void(Refuse(run, "not enough room on drive " + l.files.dataDrive + "; nothing was posted"));
   // A hang-up ends the run before the change; once begun, the change is finished.
   if (HangUpPending()) return void(run.output += "Hung up: nothing was posted.\n");
+  // Made now when missing, as the posting menu makes it; a preview leaves the folder as it was.
+  OpenJournal(l);
+  l.files.journalPosition = l.control.journalEntriesUsed;
   const int16_t first = PostPlan(l, plan, q.rules, reg);
   run.output += "Posted " + std::to_string(plan.toPost) + (plan.toPost == 1 ? " row" : " rows") +
                 " as transactions " + std::to_string(first) + " to " + std::to_string(l.control.lastTransactionNumber) +
