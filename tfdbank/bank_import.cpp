@@ -2,6 +2,7 @@
 
 #include "console/dates.h"
 #include "ledger/book_change.h"
+#include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
 #include "platform/cp437.h"
 
@@ -142,6 +143,9 @@ int16_t PostPlan(Ledger& l, const ImportPlan& plan, const BankRules& rules, cons
   int32_t bankRecord = 0;
   if (!FindAccount(l, rules.bankAccount, bankStored, bankRecord)) AccountNotFoundFatal(l, rules.bankAccount);
   BookChange change(l);
+  // Made inside the change when missing, so that a posting undone leaves no journal.
+  OpenJournal(l);
+  l.files.journalPosition = l.control.journalEntriesUsed;
   for (const PlannedRow& p : plan.rows) {
     if (!p.Posts()) continue;
     const StatementRow& row = *p.row;

@@ -49,8 +49,9 @@ std::string DateText(const CalendarDate& d);
 std::string CommaCentsText(int64_t cents);
 
 // Posts the rows of the plan, one transaction each through the posting code, and adds
-// them to the register, all in one change. The account files and the journal are open
-// with room for every row (the caller checked). Returns the first transaction number.
+// them to the register, all in one change, the journal opened (or made) in it. The
+// account files are open and the journal has room for every row (the caller checked).
+// Returns the first transaction number.
 int16_t PostPlan(Ledger& l, const ImportPlan& plan, const BankRules& rules, const BankRegister& reg);
 
 }  // namespace tf

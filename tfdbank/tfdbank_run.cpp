@@ -132,9 +132,6 @@ void Import(Ledger& l, BankRun& run, const ImportRequest& q) {
     return void(Refuse(run, "not enough room on drive " + l.files.dataDrive + "; nothing was posted"));
   // A hang-up ends the run before the change; once begun, the change is finished.
   if (HangUpPending()) return void(run.output += "Hung up: nothing was posted.\n");
-  // Made now when missing, as the posting menu makes it; a preview leaves the folder as it was.
-  OpenJournal(l);
-  l.files.journalPosition = l.control.journalEntriesUsed;
   const int16_t first = PostPlan(l, plan, q.rules, reg);
   run.output += "Posted " + std::to_string(plan.toPost) + (plan.toPost == 1 ? " row" : " rows") +
                 " as transactions " + std::to_string(first) + " to " + std::to_string(l.control.lastTransactionNumber) +
