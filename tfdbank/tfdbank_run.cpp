@@ -133,9 +133,10 @@ void Import(Ledger& l, BankRun& run, const ImportRequest& q) {
   // A hang-up ends the run before the change; once begun, the change is finished.
   if (HangUpPending()) return void(run.output += "Hung up: nothing was posted.\n");
   const int16_t first = PostPlan(l, plan, q.rules, reg);
-  run.output += "Posted " + std::to_string(plan.toPost) + (plan.toPost == 1 ? " row" : " rows") +
-                " as transactions " + std::to_string(first) + " to " + std::to_string(l.control.lastTransactionNumber) +
-                ".\n";
+  run.output += plan.toPost == 1 ? "Posted 1 row as transaction " + std::to_string(first) + ".\n"
+                                 : "Posted " + std::to_string(plan.toPost) + " rows as transactions " +
+                                       std::to_string(first) + " to " + std::to_string(l.control.lastTransactionNumber) +
+                                       ".\n";
 }
 
 std::string ReadJournalFile(Dos& dos, const std::string& name, int64_t most, std::vector<JournalRecord>& journal) {

@@ -29,6 +29,7 @@ const ProgramStatuses Programs[] = {
     {"makeledger", "tools/makeledger.1", {"0", "1", "2"}},
     {"tfdexport", "tools/tfdexport.1", {"0", "1", "2"}},
     {"tfdreport", "tools/tfdreport.1", {"0", "1", "2"}},
+    {"tfdbank", "tfdbank/tfdbank.1", {"0", "1", "2", "N"}},
 };
 
 // The paragraph of --help that starts with "Exit status:".
