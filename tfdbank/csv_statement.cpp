@@ -148,7 +148,9 @@ std::string ReadCsvStatement(std::string_view bytes, std::string_view fileName, 
   csv_set_space_func(p, NoSpaces);
   while (!bytes.empty() && r.error.empty()) {
     ++r.lineNow;
-    const size_t end = bytes.find('\n');
+    // A line ends at LF, CR LF or a CR alone, as libcsv ends a row.
+    size_t end = bytes.find_first_of("\r\n");
+    if (end != std::string_view::npos && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ++end;
     const std::string_view line = bytes.substr(0, end == std::string_view::npos ? bytes.size() : end + 1);
     bytes.remove_prefix(line.size());
     if (r.lineNow <= rules.skipLines) continue;

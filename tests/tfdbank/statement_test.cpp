@@ -25,10 +25,11 @@ TEST(CsvStatement, OneAmountColumnWithQuotesAndCheckNumbers) {
                              "07/03/1989,\"GRANT, CITY\",\"1,250.00\",\n"
                              "\r\n"
                              "7/5/1989,\"RENT \"\"JULY\"\"\",-120.5,101\r\n"
-                             "07/31/1989,\"TWO\nLINES\",-5,\n",
+                             "07/31/1989,\"TWO\nLINES\",-5,\r"
+                             "08/01/1989,OLD MAC LINE END,-1,\n",
                              "july.csv", RulesOf(OneAmountRules), s),
             "");
-  ASSERT_EQ(s.rows.size(), 3u);
+  ASSERT_EQ(s.rows.size(), 4u);
   EXPECT_EQ(s.rows[0].line, 2);
   EXPECT_EQ(s.rows[0].date, (CalendarDate{1989, 7, 3}));
   EXPECT_EQ(s.rows[0].description, "GRANT, CITY");
@@ -41,6 +42,7 @@ TEST(CsvStatement, OneAmountColumnWithQuotesAndCheckNumbers) {
   EXPECT_EQ(s.rows[2].line, 5);
   EXPECT_EQ(s.rows[2].description, "TWO\nLINES");
   EXPECT_EQ(s.rows[2].cents, -500);
+  EXPECT_EQ(s.rows[3].line, 7);  // after a CR alone
   EXPECT_FALSE(s.endingBalance);
 }
 
