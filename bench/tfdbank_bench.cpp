@@ -47,7 +47,7 @@ std::string StatementText() {
 
 void MakeLedger(Dos& dos) {
   Console con(dos);
-  Store store(con);
+  Store store(dos);
   InitStore(store);
   RecordFile file;
   KeyIndex index;

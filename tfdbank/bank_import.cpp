@@ -4,7 +4,7 @@
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
-#include "platform/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace tf {
 

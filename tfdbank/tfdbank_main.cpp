@@ -10,11 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/output_check.h"
-#include "platform/program_info.h"
+#include "platform/host/output_check.h"
+#include "platform/host/program_info.h"
+#include "platform/host/run_program.h"
 #include "tfdbank/tfdbank_run.h"
-#include "tools/printout.h"
-#include "tools/tool_machine.h"
+#include "printout/printout.h"
+#include "platform/host/tool_machine.h"
 
 namespace {
 

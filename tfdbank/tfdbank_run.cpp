@@ -8,12 +8,12 @@
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
-#include "platform/screen.h"
+#include "platform/dos/screen.h"
 #include "reports/printer_output.h"
 #include "tfdbank/bank_import.h"
 #include "tfdbank/reconcile.h"
 #include "tfdbank/reconciliation_report.h"
-#include "tools/read_books.h"
+#include "export/read_books.h"
 
 namespace tf {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tfdbank/bank_rules.h"
 #include "tfdbank/statement.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "platform/data_lock.h"
+#include "changes/data_lock.h"
 #include "store/store_check.h"
 #include "tests/support/ledger/ledger_contents.h"
 #include "tests/tfdbank/bank_books.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/rollback.h"
+#include "changes/rollback.h"
 #include "ledger/book_change.h"
 
 namespace tf {

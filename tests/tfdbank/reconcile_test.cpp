@@ -10,7 +10,7 @@
 #include "ledger/data_files.h"
 #include "tests/tfdbank/bank_books.h"
 #include "tfdbank/bank_register.h"
-#include "tools/printout.h"
+#include "printout/printout.h"
 
 namespace tf {
 namespace {
