@@ -40,11 +40,6 @@ bool IsAccountNumber(std::string_view word) {
   return true;
 }
 
-struct LineParse {
-  BankRules& rules;
-  std::string problem;
-};
-
 bool ReadColumn(std::string_view word, int& column, std::string& problem) {
   if (ReadNumber(word, 1, MaxColumn, column)) return true;
   problem = "a column is a number from 1 to " + std::to_string(MaxColumn);

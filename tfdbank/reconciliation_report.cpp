@@ -55,8 +55,11 @@ void PrintNotes(Reports& r, const ReconciliationPrint& p) {
   bool first = true;
   for (const RowOutcome& o : p.rec.rows) {
     if (o.candidates < 2) continue;
-    if (first) PrintLine(r, "", 1), PrintLine(r, "Notes:", 1);
-    first = false;
+    if (first) {
+      PrintLine(r, "", 1);
+      PrintLine(r, "Notes:", 1);
+      first = false;
+    }
     const BankLine& line = p.lines[size_t(o.line)];
     PrintLine(r, "   line " + IntToText(o.row->line) + ": " + IntToText(o.candidates) +
                      " journal lines could match; the older was taken,", 1);

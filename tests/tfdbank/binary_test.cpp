@@ -126,6 +126,15 @@ TEST(TfdbankBinary, AnUnreadableRowPostsNothingAndBesideARunningTfdItIsRefused) 
   EXPECT_EQ(o.status, 0) << o.errors;
   EXPECT_NE(o.output.find("Posted 1 row as transaction 35."), std::string::npos) << o.output;
   EXPECT_EQ(ReadHostFile(dir.File("TRANJRNL.TFD")).size(), journal.size() + 96);
+
+  BinaryRun pdf;
+  pdf.program = BinaryPath("tfdbank");
+  pdf.args = {"reconcile", "good.csv", "--rules", "s.rules", "--ending-balance", "20017.84", "--pdf", "-"};
+  pdf.directory = dir.path();
+  o = RunBinary(pdf);
+  EXPECT_EQ(o.status, 0) << o.errors;
+  EXPECT_TRUE(o.output.starts_with("%PDF-")) << o.output.substr(0, 20);
+  EXPECT_NE(o.errors.find("difference"), std::string::npos) << o.errors;
 }
 
 }  // namespace

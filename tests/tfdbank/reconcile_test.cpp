@@ -183,6 +183,18 @@ TEST(Reconcile, OfTwoLinesThatCouldMatchTheOlderIsTakenAndTheReportSaysSo) {
   EXPECT_EQ(r.Figure("Difference"), "0.00");
 }
 
+TEST(Reconcile, TheStatementsOwnEndingBalanceIsTakenWhereItCarriesOne) {
+  LedgerFixture f;
+  JulyBooks(f);
+  Statement s;
+  const BankRules rules = ParsedRules(Rules);
+  ASSERT_EQ(ReadCsvStatement(JulyStatement, "month.ofx", rules, s), "");
+  s.endingBalance = 130450;  // as an OFX statement's ledger balance gives it
+  const BankRun run = RunBankReconcile(f.t.dos, {s, rules, "month.ofx", std::nullopt});
+  ASSERT_EQ(run.status, 0) << run.failure;
+  EXPECT_EQ(run.output, "3 statement rows matched (3 cleared now), 0 with no journal line; difference 0.00\n");
+}
+
 TEST(Reconcile, WithoutAnEndingBalanceACsvStatementIsRefused) {
   LedgerFixture f;
   JulyBooks(f);
