@@ -13,6 +13,7 @@ constexpr size_t KindAt = 0, RowDateAt = 2, RowCentsAt = 8, CheckAt = 16, Descri
                  NumberAt = 116, DebitAt = 118, CreditAt = 125, LineCentsAt = 132, OrdinalAt = 140;
 constexpr char HeaderKind = 'H';
 constexpr const char* Magic = "BANKREG1";
+constexpr uint64_t MaxRegisterBytes = uint64_t(64) << 20;
 
 void PutInt64(std::span<uint8_t> b, size_t at, int64_t v) {
   for (int i = 0; i < 8; ++i) b[at + size_t(i)] = uint8_t(uint64_t(v) >> (8 * i));
@@ -88,8 +89,10 @@ std::string ReadBankRegister(Ledger& l, BankRegister& reg) {
   uint64_t size = 0;
   std::string failure;
   std::vector<uint8_t> bytes;
-  if (!DosSize(dos, h, size).ok() || size % BankRegisterRecordSize != 0 || size == 0 || size > (uint64_t(1) << 31)) {
+  if (!DosSize(dos, h, size).ok() || size % BankRegisterRecordSize != 0 || size == 0) {
     failure = "is damaged: its length is no whole number of records";
+  } else if (size > MaxRegisterBytes) {
+    failure = "is larger than a register grows (64 MiB)";
   } else {
     bytes.resize(size);
     size_t got = 0;

@@ -180,6 +180,9 @@ int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, help)) return *status;
   CommandLine c;
   if (!ParseCommandLine(argc, argv, c)) return Usage();
+  std::string clockError;
+  const std::unique_ptr<tf::Clock> clock = tf::ClockFromEnvironment(clockError);
+  if (!clock) return Refuse("DOS_CLOCK: " + clockError);
 
   std::string rulesText, why;
   if (!ReadWholeFile(c.rules, tf::MaxRulesFileBytes, rulesText, why)) return Refuse(why);
@@ -204,9 +207,6 @@ int main(int argc, char** argv) {
     ending = cents;
   }
 
-  std::string clockError;
-  const std::unique_ptr<tf::Clock> clock = tf::ClockFromEnvironment(clockError);
-  if (!clock) return Refuse("DOS_CLOCK: " + clockError);
   char* real = realpath(c.dir.c_str(), nullptr);
   if (!real) return Refuse(c.dir + ": " + std::strerror(errno));
   const std::string ledgerDir = real;

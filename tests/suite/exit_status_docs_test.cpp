@@ -87,6 +87,7 @@ TEST(ExitStatusDocs, ASettingAProgramCannotUseEndsItWithStatus2AndSaysWhich) {
       {"ioprobe", {}, "NETWARE_SERVER", dir.File("server.txt")},
       {"jrnlinfo", {"TRANJRNL.TFD"}, "DOS_FLUSH", "sometimes"},
       {"tfdreport", {"--trial-balance"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
+      {"tfdbank", {"import", "july.csv", "--rules", "bank.rules"}, "DOS_CLOCK", "2100-01-01T00:00:00"},
   };
   for (const Case& c : cases) {
     BinaryRun run;
