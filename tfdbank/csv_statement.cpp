@@ -42,6 +42,19 @@ bool Column(CsvReading& r, int line, int column, std::string_view field, std::st
   return true;
 }
 
+// The field libcsv was reading when it stopped: its name where the rules give it one.
+std::string FieldUnderWay(const CsvReading& r) {
+  const int column = int(r.fields.size()) + 1;
+  const BankRules& k = r.rules;
+  if (column == k.dateColumn) return "date";
+  if (column == k.descriptionColumn) return "description";
+  if (column == k.amountColumn) return "amount";
+  if (column == k.debitColumn) return "debit";
+  if (column == k.creditColumn) return "credit";
+  if (column == k.checkColumn) return "check";
+  return "column " + std::to_string(column);
+}
+
 bool ReadAmountField(CsvReading& r, int line, int column, std::string_view field, int64_t& cents, bool emptyIsZero) {
   std::string text, why;
   if (!Column(r, line, column, field, text)) return false;
@@ -155,12 +168,12 @@ std::string ReadCsvStatement(std::string_view bytes, std::string_view fileName, 
     bytes.remove_prefix(line.size());
     if (r.lineNow <= rules.skipLines) continue;
     if (csv_parse(p, line.data(), line.size(), OnField, OnRowEnd, &r) != line.size()) {
-      r.error = Where(r, r.rowStart ? r.rowStart : r.lineNow, "") + "a quote out of place (" +
+      r.error = Where(r, r.rowStart ? r.rowStart : r.lineNow, FieldUnderWay(r)) + "a quote out of place (" +
                 csv_strerror(csv_error(p)) + ")";
     }
   }
   if (r.error.empty() && csv_fini(p, OnField, OnRowEnd, &r) != 0)
-    r.error = Where(r, r.rowStart ? r.rowStart : r.lineNow, "") + "a quoted field is not closed";
+    r.error = Where(r, r.rowStart ? r.rowStart : r.lineNow, FieldUnderWay(r)) + "a quoted field is not closed";
   if (!r.error.empty()) return r.error;
   statement = std::move(read);
   return {};
