@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 
 #include "platform/host/output_check.h"
+#include "platform/host/output_file.h"
 #include "platform/host/program_info.h"
 #include "platform/host/run_program.h"
 #include "tfdbank/tfdbank_run.h"
@@ -35,7 +35,7 @@ constexpr const char* Details =
     "  --format csv|ofx        the statement's format (default: .ofx and .qfx are OFX)\n"
     "  --ending-balance AMOUNT the statement's ending balance (OFX files carry it)\n"
     "  --output FILE           the report's printer bytes to FILE (- standard output)\n"
-    "  --text                  the report as plain text pages\n"
+    "  --text                  the report as plain text pages (also at a terminal)\n"
     "  --pdf OUT               the report as a PDF, as lptview draws it (- standard output)\n"
     "  --drive LETTER          the data drive's letter (default C)\n"
     "  DIR                     the folder of the data files (default: the working folder)\n"
@@ -46,7 +46,8 @@ constexpr const char* Details =
     "output could not be written; 2 the statement, the rules file or the books cannot be\n"
     "read, the books are in use by tfd or tfdstart, too little room in the journal, or a\n"
     "wrong command line (nothing was posted); N a run-time error N while writing, the\n"
-    "change undone.\n"
+    "change undone. Into a pipe closed before the output ends (| head) it ends by SIGPIPE,\n"
+    "as any filter does: status 141 in the shell.\n"
     "\n"
     "Environment:\n"
     "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the report's run stamp\n";
@@ -131,41 +132,50 @@ bool ReadWholeFile(const std::string& path, size_t most, std::string& bytes, std
   return true;
 }
 
-int WriteBytes(const std::string& bytes, const std::string& path) {
-  if (path.empty() || path == "-") {
-    tf::WriteAll(stdout, bytes);
-    return tf::EndWithOutput(0, Name);
-  }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
+// A new file that takes the old one's place once it is whole.
+int WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  tf::ReplacedFile file;
+  if (!file.Open(path)) {
     std::fprintf(stderr, "%s: %s: %s\n", Name, path.c_str(), std::strerror(errno));
     return tf::OutputFailedStatus;
   }
-  tf::WriteAll(file, bytes);
-  return tf::CloseOutput(file, Name, path) ? 0 : tf::OutputFailedStatus;
+  if (!write(file.stream())) return tf::OutputFailedStatus;
+  return file.Finish(Name) ? 0 : tf::OutputFailedStatus;
 }
 
+std::string PagesAsText(const std::string& bytes) {
+  std::string text;
+  for (const tf::PrintedPage& page : tf::ReadPrintout(bytes)) text += tf::PageText(page);
+  return text;
+}
+
+// The report as text pages (also at a terminal, where printer bytes would garble it),
+// as printer bytes, or as a PDF.
 int WriteReport(const std::string& bytes, const CommandLine& c) {
-  if (c.text) {
-    std::string text;
-    tf::PrintoutReader reader([&text](const tf::PrintedPage& page) { text += tf::PageText(page) + "\f"; });
+  auto feed = [&](tf::PrintoutReader& reader) {
     reader.Read(bytes);
     reader.Finish();
-    return WriteBytes(text, "-");
+  };
+  if (!c.pdf.empty()) {
+    if (c.pdf == "-") return tf::WritePdfAndClose(stdout, Name, "standard output", feed) ? 0 : tf::OutputFailedStatus;
+    return WriteFile(c.pdf, [&](std::FILE* file) { return tf::WritePdf(file, Name, c.pdf, feed); });
   }
-  if (c.pdf.empty()) return WriteBytes(bytes, c.output);
-  const bool toStandardOutput = c.pdf == "-";
-  std::FILE* file = toStandardOutput ? stdout : std::fopen(c.pdf.c_str(), "wb");
-  if (!file) {
-    std::fprintf(stderr, "%s: %s: %s\n", Name, c.pdf.c_str(), std::strerror(errno));
-    return tf::OutputFailedStatus;
-  }
-  const bool written = tf::WritePdfAndClose(file, Name, toStandardOutput ? "standard output" : c.pdf,
-                                            [&](tf::PrintoutReader& reader) {
-                                              reader.Read(bytes);
-                                              reader.Finish();
-                                            });
-  return written ? 0 : tf::OutputFailedStatus;
+  if (!c.output.empty() && c.output != "-")
+    return WriteFile(c.output, [&](std::FILE* file) {
+      tf::WriteAll(file, c.text ? PagesAsText(bytes) : bytes);
+      return true;
+    });
+  const bool asText = c.text || (c.output.empty() && ::isatty(STDOUT_FILENO));
+  tf::WriteAll(stdout, asText ? PagesAsText(bytes) : bytes);
+  return tf::EndWithOutput(0, Name);
+}
+
+// The report's output (or standard output) is never one of the books nor an input.
+std::string WhyNotAnOutputHere(const CommandLine& c, const std::string& ledgerDir) {
+  const tf::OutputGuard guard{{ledgerDir}, {c.statement, c.rules}};
+  const std::string& named = c.pdf.empty() ? c.output : c.pdf;
+  if (named.empty() || named == "-") return tf::WhyNotAnOutput(STDOUT_FILENO, guard);
+  return tf::WhyNotAnOutput(named, guard);
 }
 
 }  // namespace
@@ -211,6 +221,12 @@ int main(int argc, char** argv) {
   if (!real) return Refuse(c.dir + ": " + std::strerror(errno));
   const std::string ledgerDir = real;
   std::free(real);
+  if (c.command == "reconcile") {
+    if (const std::string why = WhyNotAnOutputHere(c, ledgerDir); !why.empty()) {
+      const std::string& named = c.pdf.empty() ? c.output : c.pdf;
+      return Refuse((named.empty() || named == "-" ? std::string("standard output") : named) + ": " + why);
+    }
+  }
   tf::InstallHangUpSignals();
   tf::ToolMachine machine(ledgerDir, tf::DosDateTime{}, c.drive);
   machine.dos.clock = clock.get();

@@ -2,7 +2,6 @@
 // what the README shows; beside a running tfd it is refused; a row that cannot be read
 // is named and nothing is posted.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -63,14 +62,14 @@ TEST(TfdbankBinary, TheReadmesWorkedMonthPrintsWhatTheReadmeShows) {
   const std::vector<Step> steps = StepsOf(ReadHostFile(std::string(source) + "/README.md"), "## The bank statement");
   ASSERT_EQ(steps.size(), 4u);
   TempDir dir;
-  ::mkdir(dir.File("build").c_str(), 0755);
-  ASSERT_EQ(::symlink(BinaryPath("").c_str(), dir.File("build/bin").c_str()), 0);
+  const char* path = std::getenv("PATH");
   for (const Step& step : steps) {
     SCOPED_TRACE(step.commands);
     BinaryRun run;
     run.program = "/bin/bash";
     run.args = {"-e", "-c", step.commands};
     run.directory = dir.path();
+    run.environment = {{"PATH", BinaryPath("") + ":" + (path ? path : "/usr/bin:/bin")}};
     const BinaryOutcome o = RunBinary(run);
     ASSERT_EQ(o.status, 0) << o.errors;
     if (step.shown.empty()) continue;
