@@ -2,15 +2,12 @@
 // floor of the same copy made with raw POSIX calls in the same run: each file read and
 // written in 1 MiB transfers and flushed, the folder made, flushed and renamed.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "bench/copy_floor.h"
 #include "ledger/kept_books.h"
 #include "sample/sample_ledger.h"
 #include "tests/support/test_dos.h"
@@ -21,39 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-const char* const DataFiles[] = {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD"};
-
-void FlushFolder(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-  ::fsync(fd);
-  ::close(fd);
-}
-
-uint64_t RawCopy(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY), out = ::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
-  std::vector<uint8_t> buffer(1 << 20);
-  uint64_t offset = 0;
-  for (ssize_t got; (got = ::pread(in, buffer.data(), buffer.size(), off_t(offset))) > 0; offset += uint64_t(got))
-    if (::pwrite(out, buffer.data(), size_t(got), off_t(offset)) != got) break;
-  ::fsync(out);
-  ::close(out);
-  ::close(in);
-  return offset;
-}
-
-double TimeRawCopy(const std::string& books, uint64_t& bytes) {
-  const auto start = Clock::now();
-  const std::string kept = books + "/kept", making = kept + "/.making raw";
-  ::mkdir(kept.c_str(), 0777);
-  ::mkdir(making.c_str(), 0777);
-  bytes = 0;
-  for (const char* name : DataFiles) bytes += RawCopy(books + "/" + name, making + "/" + name);
-  FlushFolder(making);
-  ::rename(making.c_str(), (kept + "/raw").c_str());
-  FlushFolder(kept);
-  return Seconds(start);
-}
 
 void BM_KeptCopyOf32000Accounts(benchmark::State& state) {
   TestDos t;
