@@ -75,6 +75,12 @@ class RollbackFileSystem : public FileSystem {
   }
   // The files beneath the layer, for what must never be undone.
   FileSystem& inner() { return inner_; }
+  // Folders are no part of a change: a kept copy is made whole before one begins.
+  DosResult MakeFolder(std::string_view name) override { return inner_.MakeFolder(name); }
+  DosResult RemoveFolder(std::string_view name) override { return inner_.RemoveFolder(name); }
+  DosResult ListFolder(std::string_view name, std::vector<std::string>& names) override {
+    return inner_.ListFolder(name, names);
+  }
 
  private:
   struct Touched {

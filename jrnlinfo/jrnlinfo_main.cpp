@@ -19,7 +19,8 @@ const tf::ProgramHelp Help{
     "prompt, on Ctrl-C or when the report could not be written, N after\n"
     "\"Runtime error N\" when the file cannot be read; 2 when a setting (DOS_FLUSH) or\n"
     "the working folder cannot be used, or when changes overtook three reads of a live\n"
-    "journal in a row.\n"};
+    "journal in a row. Into a pipe closed before the report ends (| head) it ends by\n"
+    "SIGPIPE, as any filter does: status 141 in the shell.\n"};
 
 }  // namespace
 
