@@ -275,7 +275,7 @@ TEST_F(TfdreportOnLedger, NeverWritesOverAFileOfTheLedger) {
   const std::map<std::string, std::string> books = AllFiles(ledger);
   const std::string outside = ReadHostFile(scratch.File("hard.prn"));
   const std::string names[] = {ledger + "/SCR.TFD", ledger + "/tranjrnl.tfd", ledger + "/TR00034.TFD",
-                               ledger + "/.tfd-rollback", ledger + "/kept/report.prn",
+                               ledger + "/.tfd-rollback", ledger + "/.tfd-changes", ledger + "/kept/report.prn",
                                scratch.File("symbolic.prn"), scratch.File("dangling.prn"),
                                scratch.File("hard.prn"), scratch.File("kept.prn")};
   for (const std::string& name : names) {
