@@ -34,6 +34,8 @@ const ProgramStatuses Programs[] = {
     {"makeledger", "sample/makeledger.1", {"0", "1", "2", "141"}},
     {"tfdexport", "export/tfdexport.1", {"0", "1", "2", "141"}},
     {"tfdreport", "tfdreport/tfdreport.1", {"0", "1", "2", "141"}},
+    {"tfdbooks", "tfdbooks/tfdbooks.1", {"0", "1", "2", "141"}},
+    {"tfdbank", "tfdbank/tfdbank.1", {"0", "1", "2", "N", "141"}},
     {"tfdweb", "tfdweb/tfdweb.1", {"0", "1", "2"}},
 };
 
@@ -135,6 +137,7 @@ TEST(ExitStatusDocs, ASettingAProgramCannotUseEndsItWithStatus2AndSaysWhich) {
       {"ioprobe", {}, "NETWARE_SERVER", dir.File("server.txt")},
       {"jrnlinfo", {"TRANJRNL.TFD"}, "DOS_FLUSH", "sometimes"},
       {"tfdreport", {"--trial-balance"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
+      {"tfdbank", {"import", "july.csv", "--rules", "bank.rules"}, "DOS_CLOCK", "2100-01-01T00:00:00"},
       {"tfdweb", {"--listen", "127.0.0.1:0"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
   };
   for (const Case& c : cases) {
