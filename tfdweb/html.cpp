@@ -58,14 +58,15 @@ constexpr std::string_view Head =
 
 constexpr std::string_view Links =
     "<nav><a href=\"/\">Home</a> <a href=\"/accounts\">Chart of accounts</a> <a href=\"/journal\">Journal</a> "
-    "<a href=\"/charts\">Charts</a> <a href=\"/#reports\">Reports</a> <a href=\"/#exports\">Exports</a></nav>\n";
+    "<a href=\"/charts\">Charts</a> <a href=\"/#reports\">Reports</a> <a href=\"/#exports\">Exports</a> "
+    "<a href=\"/past\">Kept copies</a></nav>\n";
 
 }  // namespace
 
 std::string PageHtml(const PageHeading& h, std::string_view title, std::string_view body) {
   std::string html(Head);
   html += "<title>" + HtmlEscape(title) + " - " + BooksHtml(h.organization) + "</title>\n</head>\n";
-  html += "<body data-stamp=\"" + HtmlEscape(h.stamp) + "\">\n<header>\n";
+  html += "<body data-stamp=\"" + HtmlEscape(h.stamp) + "\" data-base=\"/\">\n<header>\n";
   html += "<h1>" + BooksHtml(h.organization) + "</h1>\n<p class=\"dates\">";
   html += "Processing date <b>" + UsDate(h.processingDate) + "</b> &middot; Period <b>" + UsDate(h.periodStart) +
           " &ndash; " + UsDate(h.periodEnd) + "</b> &middot; Fiscal year <b>" + UsDate(h.fiscalYearStart) +

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "console/dates.h"
+#include "ledger/kept_books.h"
+#include "platform/host/tool_machine.h"
 #include "reports/reports.h"
 #include "tfdweb/charts.h"
 #include "tfdweb/html.h"
@@ -100,7 +102,8 @@ WebAnswer HomePage(const std::string& dir) {
           "<li><a href=\"/export/journal.csv\">The journal lines (CSV)</a></li>\n</ul>\n"
           "<h3>Browse</h3>\n<ul>\n<li><a href=\"/accounts\">Chart of accounts</a></li>\n"
           "<li><a href=\"/journal\">Journal</a></li>\n<li><a href=\"/charts\">Budget against actual, "
-          "revenues and expenses</a></li>\n</ul>\n";
+          "revenues and expenses</a></li>\n<li><a href=\"/past\">The books' past: the copies kept before each "
+          "close</a></li>\n</ul>\n";
   return Html(PageHtml(HeadingOf(c, stamp), "The books at a glance", body));
 }
 
@@ -371,9 +374,74 @@ WebAnswer Fixed(std::string_view body, const char* type) {
   return a;
 }
 
+// ---- the kept copies
+
+std::vector<std::string> KeptCopiesOf(const std::string& dir) {
+  ToolMachine machine(dir, DosDateTime{});
+  return KeptCopyNames(machine.files, KeptFolder(dir));
+}
+
+WebAnswer KeptCopiesPage(const std::string& dir) {
+  ControlRecord c;
+  const std::string stamp = BooksStamp(dir);
+  if (std::string why = ReadWebControl(dir, c); !why.empty()) return Unreadable(why);
+  const std::vector<std::string> names = KeptCopiesOf(dir);
+  std::string body = "<p>tfd keeps a copy of the books before each change that cannot be taken back (a close, "
+                     "a clearing of the journal). Each copy is shown as the books stood then.</p>\n";
+  if (names.empty()) body += "<p>No copy has been kept yet.</p>\n";
+  body += "<ul id=\"kept\">\n";
+  for (const std::string& name : names)
+    body += "<li><a href=\"/past/" + PercentEncode(name) + "\">" + HtmlEscape(SafeText(name)) + "</a></li>\n";
+  return Html(PageHtml(HeadingOf(c, stamp), "Kept copies of the books", body + "</ul>\n"));
+}
+
+// A page of a kept copy: its links lead to the copy's pages, and it says what it shows.
+void PointIntoCopy(WebAnswer& a, const std::string& name) {
+  if (!a.contentType.starts_with("text/html")) return;
+  const std::string base = "/past/" + PercentEncode(name);
+  // One pass over the page: every link, form, script and the stamp's base of ours
+  // starts with a slash (texts of the books are escaped, so none of theirs matches).
+  std::string html;
+  const std::string& page = a.body;
+  html.reserve(page.size() + page.size() / 8);
+  size_t at = 0;
+  for (;;) {
+    size_t next = std::string::npos, length = 0;
+    for (const std::string_view attribute : {"href=\"/", "action=\"/", "src=\"/", "data-base=\"/"}) {
+      const size_t found = page.find(attribute, at);
+      if (found < next) next = found, length = attribute.size();
+    }
+    if (next == std::string::npos) break;
+    html.append(page, at, next + length - 1 - at);  // up to the slash
+    const char after = next + length < page.size() ? page[next + length] : '"';
+    const bool folder = page.compare(next, 10, "data-base=") == 0;  // the stamp's, always a folder
+    html += base + (!folder && (after == '"' || after == '#') ? "" : "/");
+    at = next + length;
+  }
+  html.append(page, at);
+  const size_t header = html.find("<header>\n");
+  if (header != std::string::npos)
+    html.insert(header + 9, "<p class=\"kept\">A kept copy of the books: <b>" + HtmlEscape(SafeText(name)) +
+                                "</b>. <a href=\"/\">The books as they are now</a>.</p>\n");
+  a.body = std::move(html);
+}
+
+WebAnswer KeptCopyPage(const std::string& dir, Route route, const QueryParameters& query) {
+  const std::string name = route.kept;
+  const std::vector<std::string> names = KeptCopiesOf(dir);
+  // Only a copy the kept folder lists is a folder to read.
+  if (std::find(names.begin(), names.end(), name) == names.end())
+    return Html(ErrorPageHtml("Not found", "There is no kept copy of that name."), 404);
+  route.kept.clear();
+  WebAnswer a = AnswerPage(KeptFolder(dir) + "/" + name, route, query);
+  PointIntoCopy(a, name);
+  return a;
+}
+
 }  // namespace
 
 WebAnswer AnswerPage(const std::string& dir, const Route& route, const QueryParameters& query) {
+  if (!route.kept.empty()) return KeptCopyPage(dir, route, query);
   switch (route.kind) {
     case PageKind::Home: return HomePage(dir);
     case PageKind::Report:
@@ -390,6 +458,7 @@ WebAnswer AnswerPage(const std::string& dir, const Route& route, const QueryPara
     case PageKind::Script: return Fixed(PageScript, "text/javascript; charset=utf-8");
     case PageKind::Icon: return Fixed(IconSvg, "image/svg+xml");
     case PageKind::Stamp: return Fixed(BooksStamp(dir), "text/plain; charset=utf-8");
+    case PageKind::KeptCopies: return KeptCopiesPage(dir);
     case PageKind::MethodNotAllowed: {
       WebAnswer a = Fixed("Only GET and HEAD are answered: the books are read, never changed.\n",
                           "text/plain; charset=utf-8");

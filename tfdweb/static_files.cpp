@@ -28,6 +28,7 @@ svg.chart text.figure { text-anchor: end; }
 svg.chart text.group { font-weight: bold; }
 form.filter label { margin-right: 1em; }
 .pages a { margin-right: .6em; }
+p.kept { background: #e6f0ff; padding: .4em .8em; border: 1px solid #2b6cb0; }
 )";
 
 const std::string_view PageScript = R"(// Looks every few seconds whether the data files changed since this page was drawn.
@@ -36,7 +37,7 @@ const std::string_view PageScript = R"(// Looks every few seconds whether the da
   var note = document.getElementById('changed');
   if (!drawn || !note) return;
   function look() {
-    fetch('/stamp', { cache: 'no-store', credentials: 'same-origin' })
+    fetch((document.body.getAttribute('data-base') || '/') + 'stamp', { cache: 'no-store', credentials: 'same-origin' })
       .then(function (r) { return r.ok ? r.text() : drawn; })
       .then(function (now) {
         if (now.trim() !== drawn) { note.hidden = false; } else { setTimeout(look, 5000); }

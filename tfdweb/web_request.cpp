@@ -73,7 +73,7 @@ Route ReportRoute(const std::string& file) {
                          Suffix{"", PageKind::Report}}) {
     if (!std::string_view(file).ends_with(s.text)) continue;
     if (const WebReport* r = FindWebReport(std::string_view(file).substr(0, file.size() - s.text.size())))
-      return Route{s.kind, r->choice, {}};
+      return Route{s.kind, r->choice, {}, {}};
   }
   return {};
 }
@@ -140,11 +140,11 @@ std::string QueryValue(const QueryParameters& q, std::string_view name) {
 }
 
 Route RouteRequest(std::string_view method, std::string_view rawPath) {
-  if (method != "GET" && method != "HEAD") return Route{PageKind::MethodNotAllowed, 0, {}};
+  if (method != "GET" && method != "HEAD") return Route{PageKind::MethodNotAllowed, 0, {}, {}};
   const auto segments = PathSegments(rawPath);
   if (!segments) return {};
   const std::vector<std::string>& s = *segments;
-  if (s.empty()) return Route{PageKind::Home, 0, {}};
+  if (s.empty()) return Route{PageKind::Home, 0, {}, {}};
   if (s.size() == 1) {
     struct Fixed {
       std::string_view path;
@@ -152,17 +152,28 @@ Route RouteRequest(std::string_view method, std::string_view rawPath) {
     };
     for (const Fixed f : {Fixed{"accounts", PageKind::Accounts}, Fixed{"journal", PageKind::Journal},
                           Fixed{"charts", PageKind::Charts}, Fixed{"style.css", PageKind::Style},
-                          Fixed{"tfdweb.js", PageKind::Script}, Fixed{"favicon.svg", PageKind::Icon}, Fixed{"stamp", PageKind::Stamp}})
-      if (s[0] == f.path) return Route{f.kind, 0, {}};
+                          Fixed{"tfdweb.js", PageKind::Script}, Fixed{"favicon.svg", PageKind::Icon},
+                          Fixed{"past", PageKind::KeptCopies}, Fixed{"stamp", PageKind::Stamp}})
+      if (s[0] == f.path) return Route{f.kind, 0, {}, {}};
     return {};
+  }
+  if (s[0] == "past") {
+    if (s.size() == 1) return Route{PageKind::KeptCopies, 0, {}, {}};
+    // The rest of the path is a page of the copy's, routed as any other.
+    std::string inner;
+    for (size_t i = 2; i < s.size(); ++i) inner += "/" + PercentEncode(s[i]);
+    Route r = RouteRequest(method, inner.empty() ? "/" : inner);
+    if (r.kind == PageKind::NotFound || r.kind == PageKind::KeptCopies || !r.kept.empty()) return {};
+    r.kept = s[1];
+    return r;
   }
   if (s.size() != 2) return {};
   if (s[0] == "report") return ReportRoute(s[1]);
-  if (s[0] == "account" && s[1].size() <= 6) return Route{PageKind::Account, 0, s[1]};
+  if (s[0] == "account" && s[1].size() <= 6) return Route{PageKind::Account, 0, s[1], {}};
   if (s[0] == "export") {
-    if (s[1] == "books.journal") return Route{PageKind::ExportJournal, 0, {}};
-    if (s[1] == "chart.csv") return Route{PageKind::ExportChartCsv, 0, {}};
-    if (s[1] == "journal.csv") return Route{PageKind::ExportJournalCsv, 0, {}};
+    if (s[1] == "books.journal") return Route{PageKind::ExportJournal, 0, {}, {}};
+    if (s[1] == "chart.csv") return Route{PageKind::ExportChartCsv, 0, {}, {}};
+    if (s[1] == "journal.csv") return Route{PageKind::ExportJournalCsv, 0, {}, {}};
   }
   return {};
 }

@@ -29,6 +29,7 @@ enum class PageKind {
   Script,
   Icon,
   Stamp,  // a short text that changes when the data files do
+  KeptCopies,  // the copies of the books kept before each close
   NotFound,
   MethodNotAllowed,
 };
@@ -37,6 +38,7 @@ struct Route {
   PageKind kind = PageKind::NotFound;
   int report = 0;       // a ReportChoice, for the report pages
   std::string account;  // for the account page: the number as typed, at most six characters
+  std::string kept;     // a page of this kept copy of the books ("/past/NAME/..."), not of the books
 };
 
 // The reports of the selection by the names of tfdreport's options, in its order.

@@ -23,6 +23,8 @@ void CheckRoute(std::string_view method, std::string_view path) {
     Require(r.account.find_first_of("/\\") == std::string::npos && r.account != "." && r.account != "..",
             "an account number is no path");
   }
+  Require(r.kept.find_first_of("/\\") == std::string::npos && r.kept != "." && r.kept != "..",
+          "a kept copy's name is no path");
   if (r.kind == PageKind::Report || r.kind == PageKind::ReportText || r.kind == PageKind::ReportPdf)
     Require(WebReportOf(r.report) != nullptr, "a report of the selection");
   // A path that decodes to a dot-segment reaches no page but the refusal.

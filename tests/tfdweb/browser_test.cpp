@@ -239,7 +239,7 @@ void CheckLedger(Browser& b, const std::string& dir, const std::string& name) {
   WebView w = StartWebView({dir}, {{"DOS_CLOCK", Clock}}, status, errors);
   ASSERT_GT(w.pid, 0) << errors;
   for (const char* path : {"/", "/accounts", "/accounts?q=sal", "/accounts?q=6&page=2", "/journal",
-                           "/journal?account=6&from=2026-01-01", "/journal?page=3", "/account/100001", "/charts"})
+                           "/journal?account=6&from=2026-01-01", "/journal?page=3", "/account/100001", "/charts", "/past"})
     CheckPage(b, w, path);
   // The console is read: a page that is not there is a 404 it reports.
   b.Open(w.url + "nothing-here");

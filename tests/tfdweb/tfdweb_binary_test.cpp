@@ -347,6 +347,45 @@ TEST(WebViewTexts, TitlesAndMemosHoldingMarkupAreShownAsText) {
   EXPECT_EQ(StopWebView(w, errors), 0);
 }
 
+// ---- the books' past
+
+TEST(WebViewKept, EachKeptCopyIsShownAsItStoodWithLinksIntoTheCopy) {
+  if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir books;
+  ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
+  const std::string name = "2026-09-30 before period close", encoded = "2026-09-30%20before%20period%20close";
+  const std::string copy = books.path() + "/kept/" + name;
+  std::filesystem::create_directories(copy);
+  ASSERT_EQ(RunTool("makeledger", {"--accounts", "100", "--lines", "50", copy}, Clock).status, 0);
+  int status = 0;
+  std::string errors;
+  WebView w = StartWebView({books.path()}, {{"DOS_CLOCK", Clock}}, status, errors);
+  ASSERT_GT(w.pid, 0) << errors;
+  const HttpReply list = HttpGet(w.port, "/past");
+  EXPECT_EQ(list.status, 200);
+  EXPECT_NE(list.body.find("<a href=\"/past/" + encoded + "\">" + name + "</a>"), std::string::npos) << list.body;
+
+  const HttpReply home = HttpGet(w.port, "/past/" + encoded);
+  EXPECT_EQ(home.status, 200);
+  EXPECT_NE(home.body.find("A kept copy of the books: <b>" + name + "</b>"), std::string::npos);
+  EXPECT_NE(home.body.find("<tr id=\"accounts-used\"><th>Accounts used</th><td class=\"n\">100</td>"),
+            std::string::npos);
+  // Its links stay in the copy, but the one back to the books as they are.
+  EXPECT_NE(home.body.find("href=\"/past/" + encoded + "/accounts\""), std::string::npos);
+  EXPECT_NE(home.body.find("data-base=\"/past/" + encoded + "/\""), std::string::npos);
+  EXPECT_EQ(home.body.find("href=\"/accounts\""), std::string::npos);
+  EXPECT_EQ(HttpGet(w.port, "/past/" + encoded + "/style.css").status, 200);
+  EXPECT_EQ(HttpGet(w.port, "/past/" + encoded + "/stamp").status, 200);
+
+  const BinaryOutcome printed = RunTool("tfdreport", {"--trial-balance", copy}, Clock);
+  ASSERT_EQ(printed.status, 0) << printed.errors;
+  EXPECT_EQ(TableLines(HttpGet(w.port, "/past/" + encoded + "/report/trial-balance").body), PrintedLines(printed.output));
+  EXPECT_EQ(HttpGet(w.port, "/past/" + encoded + "/report/trial-balance.txt").body, printed.output);
+  EXPECT_EQ(HttpGet(w.port, "/past/2026-01-01%20before%20nothing").status, 404);
+  EXPECT_EQ(HttpGet(w.port, "/past/" + encoded + "/past").status, 404);
+  EXPECT_EQ(StopWebView(w, errors), 0) << errors;
+}
+
 // ---- starting and ending
 
 struct Started {

@@ -53,7 +53,38 @@ TEST(WebRequest, PathsReachOnlyThePagesThereAre) {
     EXPECT_EQ(r.kind, c.kind);
     EXPECT_EQ(r.report, c.report);
     EXPECT_EQ(r.account, c.account);
+    EXPECT_EQ(r.kept, "");
   }
+}
+
+TEST(WebRequest, AKeptCopysPagesAreThePagesThereAreOfThatCopy) {
+  struct Case {
+    const char* path;
+    PageKind kind;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"/past", PageKind::KeptCopies, ""},
+      {"/past/2026-09-30%20before%20period%20close", PageKind::Home, "2026-09-30 before period close"},
+      {"/past/2026-09-30%20before%20period%20close/report/trial-balance.pdf", PageKind::ReportPdf,
+       "2026-09-30 before period close"},
+      {"/past/x/account/100001", PageKind::Account, "x"},
+      {"/past/x/past", PageKind::NotFound, ""},
+      {"/past/x/past/y/accounts", PageKind::NotFound, ""},
+      {"/past/x/nothing", PageKind::NotFound, ""},
+      {"/past/..", PageKind::NotFound, ""},
+      {"/past/%2e%2e/accounts", PageKind::NotFound, ""},
+      {"/past/a%2fb/accounts", PageKind::NotFound, ""},
+      {"/past/x/..%2fSCR.TFD", PageKind::NotFound, ""},
+      {"/past/", PageKind::NotFound, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Route r = RouteRequest("GET", c.path);
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.kept, c.kept);
+  }
+  EXPECT_EQ(RouteRequest("POST", "/past/x/accounts").kind, PageKind::MethodNotAllowed);
 }
 
 TEST(WebRequest, OnlyGetAndHeadAreAnswered) {
