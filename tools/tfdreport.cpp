@@ -13,7 +13,7 @@
 
 #include "platform/output_check.h"
 #include "platform/program_info.h"
-#include "tools/printout.h"
+#include "tools/pdf_module.h"
 #include "tools/tfdreport_run.h"
 #include "tools/tool_machine.h"
 
@@ -152,6 +152,12 @@ int WriteFile(const std::string& bytes, const std::string& path) {
 
 // The PDF page by page through lptview's layout, to the file or to standard output.
 int WritePdf(const std::string& bytes, const std::string& out) {
+  std::string notLoaded;
+  tf::WritePdfOfBytes* writePdf = tf::LoadPdfWriter(notLoaded);
+  if (writePdf == nullptr) {
+    std::fprintf(stderr, "%s: %s: %s\n", Name, out.c_str(), notLoaded.c_str());
+    return tf::OutputFailedStatus;
+  }
   const bool toStandardOutput = out == "-";
   std::FILE* file = toStandardOutput ? stdout : std::fopen(out.c_str(), "wb");
   if (!file) {
@@ -159,11 +165,7 @@ int WritePdf(const std::string& bytes, const std::string& out) {
     return tf::OutputFailedStatus;
   }
   const std::string what = toStandardOutput ? "standard output" : out;
-  const bool written = tf::WritePdfAndClose(file, Name, what, [&](tf::PrintoutReader& reader) {
-    reader.Read(bytes);
-    reader.Finish();
-  });
-  return written ? 0 : tf::OutputFailedStatus;
+  return writePdf(file, Name, what.c_str(), bytes.data(), bytes.size()) ? 0 : tf::OutputFailedStatus;
 }
 
 int WriteReports(const std::string& bytes, const CommandLine& c) {
