@@ -7,7 +7,7 @@
 // one record each: its page cache and all-or-nothing changes rely on them.
 #include <algorithm>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "store/store_internal.h"
 
 namespace tf {
@@ -34,7 +34,7 @@ const std::vector<uint8_t>& LoadedBlock(Store& s, RecordFile& f, int32_t block, 
   }
   std::vector<uint8_t> bytes(length);
   size_t got = 0;
-  CheckTransfer(s, f, DosRead(s.con.dos, f.handle, start, bytes, got), n);
+  CheckTransfer(s, f, DosRead(s.dos, f.handle, start, bytes, got), n);
   bytes.resize(got);
   b.bytesHeld += length;
   return b.blocks.emplace(block, std::move(bytes)).first->second;

@@ -78,7 +78,7 @@ TEST_F(ReadOnlyTest, AWholeWalkReadsEachFileInAFewLargeTransfers) {
 
 TEST_F(ReadOnlyTest, EachOpeningReadsTheFileAsItIsThen) {
   BuildLedger(KeysOfNumbers(1, 50));
-  Store reader{con};  // one store for both reads, as a program that reads again keeps it
+  Store reader{t.dos};  // one store for both reads, as a program that reads again keeps it
   auto recordSeven = [&] {
     RecordFile f;
     OpenRecordFile(reader, f, "LEDGER.TFD", LedgerRecordLength, OpenMode::ReadOnly);

@@ -1,0 +1,90 @@
+// Writes the books of the ledger in a directory to standard output: as a journal for
+// hledger and ledger (--journal), the chart of accounts as CSV (--csv) or the journal
+// lines as CSV (--csv-journal). The data files are only read.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/host/output_check.h"
+#include "platform/host/program_info.h"
+#include "export/export_books.h"
+#include "platform/host/tool_machine.h"
+
+namespace {
+
+const tf::ProgramHelp Help{
+    "tfdexport", "tfdexport --journal | --csv | --csv-journal [DIR]",
+    "Writes the books of a Tallyfold ledger to standard output, reading its data files only.",
+    "  --journal          a journal for hledger and ledger: the accounts declared, an\n"
+    "                     opening at the start of the fiscal year, the transactions of\n"
+    "                     TRANJRNL.TFD and the budgets as monthly periodic transactions\n"
+    "  --csv              the chart of accounts with balances and budgets as CSV\n"
+    "  --csv-journal      the journal lines as CSV\n"
+    "  DIR                the folder of the data files (default: the working folder)\n"
+    "\n"
+    "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR. Nothing is\n"
+    "written to them but the undoing of a change a killed tfd or tfdstart left half\n"
+    "made, which a program on the ledger does first when no writer runs, and which is\n"
+    "reported. Beside tfd or tfdstart, the books as their last completed change left them.\n"
+    "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
+    "missing or damaged, a change by another program did not end within 60 seconds,\n"
+    "a transaction does not balance, or a wrong command line.\n"};
+
+const char* const UsageText =
+    "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"
+    "       tfdexport --csv [DIR]          the chart of accounts with balances and budgets as CSV\n"
+    "       tfdexport --csv-journal [DIR]  the journal lines as CSV\n"
+    "DIR is the directory of the ledger's data files (default: the current directory).\n";
+
+int Usage() {
+  std::fputs(UsageText, stderr);
+  return 2;
+}
+
+int Refuse(const std::string& dir, const std::string& why) {
+  std::fprintf(stderr, "tfdexport: %s: %s\n", dir.c_str(), why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
+  std::string format, dir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--journal" || arg == "--csv" || arg == "--csv-journal") {
+      if (!format.empty()) return Usage();
+      format = arg;
+    } else if (!arg.empty() && arg[0] != '-' && dir.empty()) {
+      dir = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (format.empty()) return Usage();
+  if (dir.empty()) dir = ".";
+
+  char* real = realpath(dir.c_str(), nullptr);
+  if (!real) return Refuse(dir, std::strerror(errno));
+  tf::ToolMachine machine(real, tf::DosDateTime{2026, 1, 1, 0, 0, 0, 0, 0});
+  std::free(real);
+  tf::Dos& dos = machine.dos;
+
+  tf::Books books;
+  const std::string unread = tf::ReadBooks(dos, books);
+  if (books.changeUndone) std::fprintf(stderr, "tfdexport: %s: %s\n", dir.c_str(), tf::ChangeUndoneNotice);
+  if (!unread.empty()) return Refuse(dir, unread);
+  std::string out;
+  if (format == "--journal") {
+    if (const std::string why = tf::ExportJournal(books, out); !why.empty()) return Refuse(dir, why);
+  } else if (format == "--csv") {
+    tf::ExportChartCsv(books, out);
+  } else {
+    tf::ExportJournalCsv(books, out);
+  }
+  tf::WriteAll(stdout, out);
+  return tf::EndWithOutput(0, "tfdexport");
+}
