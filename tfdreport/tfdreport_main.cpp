@@ -153,19 +153,19 @@ int WriteFile(const std::string& bytes, const std::string& path) {
 
 // The PDF page by page through lptview's layout, to the file or to standard output.
 int WritePdf(const std::string& bytes, const std::string& out) {
+  const bool toStandardOutput = out == "-";
+  const std::string what = toStandardOutput ? "standard output" : out;
   std::string notLoaded;
   tf::WritePdfOfBytes* writePdf = tf::LoadPdfWriter(notLoaded);
   if (writePdf == nullptr) {
-    std::fprintf(stderr, "%s: %s: %s\n", Name, out.c_str(), notLoaded.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", Name, what.c_str(), notLoaded.c_str());
     return tf::OutputFailedStatus;
   }
-  const bool toStandardOutput = out == "-";
   std::FILE* file = toStandardOutput ? stdout : std::fopen(out.c_str(), "wb");
   if (!file) {
     std::fprintf(stderr, "%s: %s: %s\n", Name, out.c_str(), std::strerror(errno));
     return tf::OutputFailedStatus;
   }
-  const std::string what = toStandardOutput ? "standard output" : out;
   return writePdf(file, Name, what.c_str(), bytes.data(), bytes.size()) ? 0 : tf::OutputFailedStatus;
 }
 

@@ -222,7 +222,7 @@ TEST_F(TfdreportOnLedger, LoadsThePdfLibrariesOnlyForAPdf) {
   const BinaryOutcome missing = Launch(alone + "/tfdreport", {"--trial-balance", "--pdf", "-", ledger}, {{"DOS_CLOCK", Clock}});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "");
-  EXPECT_NE(missing.errors.find("tfdreport: -: the PDF writer cannot be loaded: "), std::string::npos) << missing.errors;
+  EXPECT_NE(missing.errors.find("tfdreport: standard output: the PDF writer cannot be loaded: "), std::string::npos) << missing.errors;
   EXPECT_EQ(Launch(alone + "/tfdreport", {"--trial-balance", ledger}, {{"DOS_CLOCK", Clock}}).status, 0);
 }
 
