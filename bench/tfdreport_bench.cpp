@@ -41,6 +41,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 const std::pair<std::string, std::string> Clock{"DOS_CLOCK", "2026-12-22T10:15:00"};
 constexpr int Rounds = 5;
+// Runs of a few milliseconds: more of them, so that a neighbour's burst moves no median.
+constexpr int ShortRounds = 9;
 
 std::string ProgramDirectory() {
   std::vector<char> path(4096);
@@ -175,7 +177,7 @@ void BM_ReportAgainstTheCatFloor(benchmark::State& state) {
   const std::string bin = ProgramDirectory();
   std::vector<double> tool, cat, write;
   for (auto _ : state) {
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < ShortRounds; ++round) {
       tool.push_back(TimeRun(bin + "/tfdreport", {report.option, "--output", printed, ledger}, out.path(), {Clock}));
       BinaryRun run;
       run.program = "/bin/cat";
@@ -205,7 +207,7 @@ void BM_VersionAgainstTfd(benchmark::State& state) {
   TempDir here;
   std::vector<double> tool, tfd;
   for (auto _ : state) {
-    for (int round = 0; round < 4 * Rounds; ++round) {
+    for (int round = 0; round < 3 * ShortRounds; ++round) {
       tool.push_back(TimeRun(bin + "/tfdreport", {"--version"}, here.path(), {}));
       tfd.push_back(TimeRun(bin + "/tfd", {"--version"}, here.path(), {}));
     }
