@@ -6,7 +6,7 @@
 extern "C" __attribute__((visibility("default"))) bool TfWritePdfOfBytes(std::FILE* out, const char* program,
                                                                          const char* what, const char* bytes,
                                                                          size_t size) {
-  return tf::WritePdfAndClose(out, program, what, [&](tf::PrintoutReader& reader) {
+  return tf::WritePdf(out, program, what, [&](tf::PrintoutReader& reader) {
     reader.Read(std::string_view(bytes, size));
     reader.Finish();
   });

@@ -12,9 +12,9 @@ namespace tf {
 constexpr const char* PdfModuleFolder = "lib/tallyfold";
 constexpr const char* PdfModuleName = "tfdreport-pdf.so";
 
-// The printer's bytes as the pages of a PDF on `out`, which it then closes, as
-// WritePdfAndClose (printout.h) does; false when the PDF could not be made or written,
-// said on standard error as "PROGRAM: WHAT: REASON".
+// The printer's bytes as the pages of a PDF on `out`, which stays open for its owner,
+// as WritePdf (printout.h) does; false when the PDF could not be made, said on standard
+// error as "PROGRAM: WHAT: REASON".
 extern "C" {
 using WritePdfOfBytes = bool(std::FILE* out, const char* program, const char* what, const char* bytes, size_t size);
 }

@@ -99,6 +99,8 @@ HeaderLayout LayoutOf(ReportKind kind) {
     case ReportKind::SystemControl:
       return {72, "SYSTEM CONTROL INFORMATION", 2, 28, 63, 59, HeaderLayout::NoLine3};
     case ReportKind::Journal: return {132, "TRANSACTION JOURNAL", 2, 55, 123, 119, HeaderLayout::EffectiveDate};
+    case ReportKind::BankReconciliation:
+      return {80, "BANK RECONCILIATION", 2, 31, 71, 67, HeaderLayout::EffectiveDate};
   }
   return {80, "", 2, 0, 71, 67, HeaderLayout::NoLine3};
 }

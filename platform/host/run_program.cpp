@@ -14,6 +14,7 @@
 #include "platform/host/output_check.h"
 #include "platform/dos/dos.h"
 #include "platform/net/netware.h"
+#include "platform/host/output_file.h"
 #include "platform/host/terminal.h"
 
 namespace tf {
@@ -83,6 +84,20 @@ bool ChooseKeysAndDisplay(Platform& p, bool mono, bool soundOff, std::string& er
   return true;
 }
 
+// The printer file is appended to by design, so it must never be a file of the books
+// in the working folder or on a drive.
+bool ChoosePrinterFile(const std::string& setting, const DriveMap& drives, std::string& error) {
+  if (setting.empty() || setting[0] == '|') return true;
+  const std::string path = setting[0] == '/' ? setting : drives.workingDirectory + "/" + setting;
+  OutputGuard guard{{drives.workingDirectory}, {}};
+  for (const auto& [letter, root] : drives.roots) guard.booksFolders.push_back(root);
+  const std::string why = WhyNotAnOutput(path, guard);
+  if (why.empty()) return true;
+  // "it is SCR.TFD of the books ..." said of the printer file
+  error = "DOS_LPT1=" + setting + ": the printer file" + why.substr(why.find(' '));
+  return false;
+}
+
 // A DOS_DRIVE_C that names no folder would only show as a drive that is not ready.
 bool CheckDriveC(std::string& error) {
   const std::string value = Setting("DOS_DRIVE_C");
@@ -119,7 +134,9 @@ bool BuildPlatform(Platform& p, std::string& error) {
     return false;
   }
   p.screenDumpPath = Setting("DOS_SCREEN");
-  auto posix = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
+  const DriveMap drives = DriveMapFromEnvironment(cwd);
+  if (!ChoosePrinterFile(Setting("DOS_LPT1"), drives, error)) return false;
+  auto posix = std::make_unique<PosixFileSystem>(drives);
   posix->SetFlushing(!flushOff);
   p.rollback = std::make_unique<RollbackFileSystem>(*posix);
   p.files = std::move(posix);
@@ -161,10 +178,25 @@ void RestoreTerminal(Platform& p) {
   p.display->Restore();
 }
 
+// What the printer command said, a note a line, before where the printouts went.
+void NoteCommandOutput(EndNotes& notes, const std::string& said) {
+  size_t at = 0;
+  for (int line = 1; at < said.size(); ++line) {
+    size_t end = said.find('\n', at);
+    if (end == std::string::npos) end = said.size();
+    std::string text = said.substr(at, end - at);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    notes.Set("printer-command-" + std::to_string(line), "the printer command said: " + text);
+    at = end + 1;
+  }
+  if (said.size() >= CommandOutputKept) notes.Set("printer-command-more", "the printer command said more than that");
+}
+
 // The user learns where the run's printout went once the terminal is theirs again.
 void NoteWherePrinted(Platform& p) {
   if (!p.printer) return;
   p.printer->Close();
+  NoteCommandOutput(p.dos.endNotes, p.printer->CommandOutput());
   const std::string where = p.printer->WherePrinted();
   if (!where.empty()) p.dos.endNotes.Set("printout", where);
 }
