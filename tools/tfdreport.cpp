@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/output_check.h"
 #include "platform/program_info.h"
@@ -52,6 +53,13 @@ std::string HelpDetails() {
   }
   text +=
       "  --all                 all thirteen\n"
+      "  --journal-file FILE   the journal report of a history file (TR00008.TFD in DIR, or a path)\n"
+      "  --history             the journal report of every history file in DIR, oldest first, then\n"
+      "                        of the journal\n"
+      "  --account NUMBER      an account's history over the fiscal year: its balance at the start,\n"
+      "                        each line of the year with the balance after it, the year to date;\n"
+      "                        NUMBER is six digits or a range NNNNNN-NNNNNN; given again, more\n"
+      "                        accounts (printed after the reports above, in number order)\n"
       "\n"
       "  --output FILE         the printer's bytes to FILE (default, or -: standard output)\n"
       "  --pdf OUT             the pages as a PDF, as lptview draws them (- for standard output)\n"
@@ -61,7 +69,10 @@ std::string HelpDetails() {
       "The bytes are those tfd prints for the same selection: CR LF line ends, 66-line pages,\n"
       "the compressed-print codes of the system control record. The effective date is the\n"
       "ledger's last processing date; the run stamp comes from the clock (DOS_CLOCK).\n"
-      "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR; none is written.\n"
+      "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR, and the history\n"
+      "files TRnnnnn.TFD for --journal-file, --history and --account; none is written. When\n"
+      "transaction numbers are in no journal of DIR (a history file is gone), standard error\n"
+      "says which, and the account histories show no balance but the stored year to date.\n"
       "Exit status: 0 printed; 1 the output could not be written; 2 a data file is missing\n"
       "or damaged, a report would end tfd (a balance sheet without 400000), a change by\n"
       "another program did not end within 60 seconds, DOS_CLOCK cannot be used, or a\n"
@@ -76,7 +87,8 @@ std::string HelpDetails() {
 int Usage() {
   std::fputs(
       "usage: tfdreport REPORT... [--output FILE | --pdf OUT] [--drive LETTER] [DIR]\n"
-      "REPORT is --trial-balance, --budget-listing, ... --journal or --all (see tfdreport --help).\n",
+      "REPORT is --trial-balance, --budget-listing, ... --journal, --all, --journal-file FILE,\n"
+      "--history or --account NUMBER (see tfdreport --help).\n",
       stderr);
   return 2;
 }
@@ -91,6 +103,9 @@ struct CommandLine {
   bool anyReport = false;
   std::string output, pdf, dir = ".";
   char drive = 'C';
+  std::string journalFile;
+  bool history = false;
+  std::vector<tf::AccountRange> accounts;
 };
 
 bool SetReport(CommandLine& c, const std::string& arg) {
@@ -118,6 +133,18 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& c) {
       const std::string letter = argv[++i];
       if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) return false;
       c.drive = char(std::toupper(static_cast<unsigned char>(letter[0])));
+    } else if (arg == "--journal-file" && hasValue) {
+      if (!c.journalFile.empty() || std::string(argv[i + 1]).empty()) return false;
+      c.journalFile = argv[++i];
+      SetReport(c, "--journal");
+    } else if (arg == "--history") {
+      c.history = true;
+      SetReport(c, "--journal");
+    } else if (arg == "--account" && hasValue) {
+      tf::AccountRange range;
+      if (!tf::ParseAccountRange(argv[++i], range)) return false;
+      c.accounts.push_back(range);
+      c.anyReport = true;
     } else if (!arg.empty() && arg[0] != '-' && !haveDir) {
       c.dir = arg;
       haveDir = true;
@@ -125,7 +152,19 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& c) {
       return false;
     }
   }
-  return c.anyReport;
+  return c.anyReport && (c.journalFile.empty() || !c.history);
+}
+
+tf::ReportsRequest RequestOf(const CommandLine& c) {
+  tf::ReportsRequest request;
+  request.selection = c.selection;
+  // A path is the user's, from the working folder; a bare name is in the ledger's.
+  request.journalFile = c.journalFile.find('/') == std::string::npos
+                            ? c.journalFile
+                            : std::filesystem::absolute(c.journalFile).string();
+  request.history = c.history;
+  request.accounts = c.accounts;
+  return request;
 }
 
 // A file named like the ledger's own (any .TFD, the rollback files) in the ledger's
@@ -198,8 +237,9 @@ int main(int argc, char** argv) {
 
   tf::ToolMachine machine(ledgerDir, tf::DosDateTime{}, c.drive);
   machine.dos.clock = clock.get();  // the run stamp is the time of printing, as in tfd
-  const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, c.selection, c.drive);
+  const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, RequestOf(c), c.drive);
   if (run.changeUndone) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), tf::ChangeUndoneNotice);
   if (!run.failure.empty()) return Refuse(c.dir, run.failure);
+  for (const std::string& note : run.notes) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), note.c_str());
   return WriteReports(machine.printer.data, c);
 }
