@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "ledger/data_files.h"
-#include "ledger/transaction_entry.h"
 #include "reports/reports.h"
 #include "reports/year_end_printing.h"
 #include "tests/reports/wait_keys_only.h"
@@ -105,32 +104,8 @@ struct PastLedger {
     f.AddAccount(a);
   }
 
-  // One transaction as the entry screen hands it to posting.
   void Post(CalendarDate date, const Amounts& debits, const Amounts& credits, const std::string& memo) {
-    Ledger& l = f.ledger;
-    OpenAccountFiles(l);
-    OpenJournal(l);
-    l.files.journalPosition = l.control.journalEntriesUsed;
-    TransactionEntry e;
-    auto fill = [&](const Amounts& side, int first) {
-      for (size_t i = 0; i < side.size(); ++i) {
-        EntryLine& line = Line(e, first + int(i));
-        line.accountNumber = side[i].first;
-        line.amount = Real6(side[i].second);
-        int32_t recordNumber = 0;
-        AccountBytes stored{};
-        ASSERT_TRUE(FindAccount(l, line.accountNumber, stored, recordNumber));
-        SetLineAccount(line, stored);
-      }
-    };
-    fill(debits, 1);
-    fill(credits, LinesPerColumn + 1);
-    e.memo = memo;
-    e.transactionNumber = NextTransactionNumber(l.control.lastTransactionNumber);
-    l.control.lastProcessingDate = date;
-    PostTransaction(l, e);
-    CloseJournal(l);
-    CloseAccountFiles(l);
+    f.Post(date, debits, credits, memo);
   }
 
   // The printer's jobs from byte `from` on.
@@ -352,6 +327,29 @@ TEST_F(BooksPast, EachHistoryFilePrintsAsTfdPrintedItBeforeClearingAndHistoryPri
   ASSERT_EQ(history.status, 0) << history.errors;
   EXPECT_EQ(history.errors, "");
   EXPECT_EQ(history.output, every + journal.output);
+}
+
+// The cash account in 1991: what the postings of 1989 and 1990 left it at, then the
+// year's two lines; the 1990 closing lines still in the journal are of the year before,
+// and a history file of an earlier year may be gone.
+TEST_F(BooksPast, AnAccountsHistoryIsOfTheCurrentYearOnly) {
+  const double start = 5300 + 1000 - 400 + 2500 - 150.25 + 700 - 400 + 3000 - 450 - 80 + 120;
+  for (const std::string& folder : {dir, CopyWithout("TR00010.TFD")}) {
+    SCOPED_TRACE(folder);
+    const BinaryOutcome tool = Tool("tfdreport", {"--account", "100000", folder});
+    ASSERT_EQ(tool.status, 0) << tool.errors;
+    EXPECT_EQ(tool.errors, "");
+    std::vector<std::string> block;
+    for (const std::string& line : LinesOf(tool.output))
+      if (line.starts_with("100000") || line.starts_with(" 1/") || line.starts_with(" 2/") ||
+          line.find("Year-to-date") != std::string::npos)
+        block.push_back(line);
+    ASSERT_EQ(block.size(), 4u) << tool.output;
+    EXPECT_EQ(CentsOf(block[0].substr(block[0].find_last_of(' ') + 1)), std::llround(start * 100));
+    EXPECT_TRUE(block[1].starts_with(" 1/10/1991     15  Donation")) << block[1];
+    EXPECT_TRUE(block[2].starts_with(" 2/20/1991     16  Pens")) << block[2];
+    EXPECT_EQ(CentsOf(block[3].substr(block[3].find_last_of(' ') + 1)), std::llround((start + 50 - 30) * 100));
+  }
 }
 
 }  // namespace
