@@ -105,9 +105,9 @@ std::string ReadChosenAccounts(Ledger& l, std::vector<AccountRange> ranges, std:
       any = true;
       if (!accounts.empty() && a.accountNumber <= accounts.back().accountNumber) continue;  // ranges overlap
       AccountHistory& h = accounts.emplace_back();
-      h.accountNumber = a.accountNumber;
-      h.title = a.title;
-      h.debitCredit = a.debitCredit;
+      h.accountNumber = std::move(a.accountNumber);
+      h.title = std::move(a.title);
+      h.debitCredit = std::move(a.debitCredit);
       h.yearToDateBalance = a.yearToDateBalance;
     }
     if (!any) return NoAccountText(range);
@@ -125,15 +125,44 @@ std::vector<size_t> MemoLines(const std::vector<JournalRecord>& lines) {
   return memo;
 }
 
+// Where each account number's history is. For many accounts six digits index a table,
+// so that a journal line finds its accounts without a search.
+class AccountFinder {
+ public:
+  explicit AccountFinder(const std::vector<AccountHistory>& accounts) : none_(uint32_t(accounts.size())) {
+    if (accounts.size() > TableFrom) table_.assign(1000000, none_);
+    for (uint32_t i = 0; i < accounts.size(); ++i) {
+      const std::string& number = accounts[i].accountNumber;
+      if (!table_.empty() && SixDigitText(number))
+        table_[Value(number)] = i;
+      else
+        others_.emplace(number, i);
+    }
+  }
+  // The index of the account's history; none() when it has none.
+  uint32_t Find(const std::string& number) const {
+    if (!table_.empty() && SixDigitText(number)) return table_[Value(number)];
+    const auto at = others_.find(number);
+    return at == others_.end() ? none_ : at->second;
+  }
+  uint32_t none() const { return none_; }
+
+ private:
+  static constexpr size_t TableFrom = 4096;
+  static size_t Value(std::string_view digits) {
+    size_t value = 0;
+    for (const char d : digits) value = value * 10 + size_t(d - '0');
+    return value;
+  }
+  uint32_t none_;
+  std::vector<uint32_t> table_;
+  std::unordered_map<std::string, uint32_t> others_;
+};
+
 void AddLines(std::vector<AccountHistory>& accounts, const std::vector<JournalRecord>& lines) {
-  std::unordered_map<std::string_view, size_t> byNumber;
-  byNumber.reserve(accounts.size());
-  for (size_t i = 0; i < accounts.size(); ++i) byNumber.emplace(accounts[i].accountNumber, i);
-  const size_t none = accounts.size();
-  auto indexOf = [&byNumber, none](const std::string& number) {
-    const auto at = number.empty() ? byNumber.end() : byNumber.find(number);
-    return at == byNumber.end() ? none : at->second;
-  };
+  AccountFinder finder(accounts);
+  const size_t none = finder.none();
+  auto indexOf = [&finder](const std::string& number) -> size_t { return finder.Find(number); };
   const std::vector<size_t> memoLine = MemoLines(lines);
   auto add = [&](size_t account, const JournalRecord& j, size_t i) -> AccountHistoryLine& {
     AccountHistoryLine& line = accounts[account].lines.emplace_back();
@@ -142,9 +171,18 @@ void AddLines(std::vector<AccountHistory>& accounts, const std::vector<JournalRe
     if (const std::string& memo = lines[memoLine[i]].memo; memo != ContinuationMemo) line.memo = memo;
     return line;
   };
+  // Each account's lines counted first, so that each list is allocated once.
+  std::vector<std::pair<size_t, size_t>> touched(lines.size());
+  std::vector<uint32_t> counts(accounts.size() + 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    touched[i] = {indexOf(lines[i].debitAccount), indexOf(lines[i].creditAccount)};
+    ++counts[touched[i].first];
+    if (touched[i].second != touched[i].first) ++counts[touched[i].second];
+  }
+  for (size_t a = 0; a < accounts.size(); ++a) accounts[a].lines.reserve(counts[a]);
   for (size_t i = 0; i < lines.size(); ++i) {
     const JournalRecord& j = lines[i];
-    const size_t debited = indexOf(j.debitAccount), credited = indexOf(j.creditAccount);
+    const auto [debited, credited] = touched[i];
     if (debited != none) add(debited, j, i).debit = j.amount;
     // A line that debits and credits one account is one line of its history.
     if (credited != none && credited == debited) accounts[debited].lines.back().credit = j.amount;
@@ -169,13 +207,15 @@ AmountSum Movement(const AccountHistory& a, const AccountHistoryLine& line) {
   return moved;
 }
 
-void WorkOutBalances(AccountHistory& a) {
+// `moved` is room for each line's movement.
+void WorkOutBalances(AccountHistory& a, std::vector<AmountSum>& moved) {
+  moved.clear();
   AmountSum balance(a.yearToDateBalance);
-  for (const AccountHistoryLine& line : a.lines) balance -= Movement(a, line);
+  for (const AccountHistoryLine& line : a.lines) balance -= moved.emplace_back(Movement(a, line));
   a.startBalance = balance.amount();
-  for (AccountHistoryLine& line : a.lines) {
-    balance += Movement(a, line);
-    line.balance = balance.amount();
+  for (size_t i = 0; i < a.lines.size(); ++i) {
+    balance += moved[i];
+    a.lines[i].balance = balance.amount();
   }
 }
 
@@ -203,26 +243,56 @@ std::string MissingLine(const AccountHistories& h) {
   return text + ", ...";
 }
 
-void PrintAccountLines(Reports& r, const AccountHistories& h, const AccountHistory& a) {
-  const bool known = h.BalancesKnown();
-  FigureLine first{a.accountNumber + "  " + a.title};
-  if (known) {
-    first.text = PlaceAt(std::move(first.text), StartLabelColumn,
-                         "Balance at " + FormatDate(r.ledger.control.fiscalYearStart));
+// What every account's block shares, made once; and one line's buffer, used again.
+struct HistoryPrinting {
+  HistoryPrinting(Reports& r, const AccountHistories& h)
+      : histories(h),
+        known(h.BalancesKnown()),
+        startLabel("Balance at " + FormatDate(r.ledger.control.fiscalYearStart)),
+        endLabel(PlaceAt("", MemoColumn, "Year-to-date balance")),
+        missingLine(known ? std::string() : PlaceAt("", MemoColumn, MissingLine(h))) {
+    line.text.reserve(BalanceColumn + 8);
+  }
+  // A journal names few dates many times.
+  const std::string& DateText(const CalendarDate& d) {
+    const int32_t key = (int32_t(d.year) * 16 + d.month) * 32 + d.day;
+    const auto cached = dates.find(key);
+    return cached != dates.end() ? cached->second : dates.emplace(key, FormatDate(d)).first->second;
+  }
+  // The line buffer, emptied, with `text` in it.
+  FigureLine& Start(std::string_view text) {
+    line.text.assign(text);
+    line.shift = 0;
+    return line;
+  }
+  const AccountHistories& histories;
+  const bool known;
+  const std::string startLabel, endLabel, missingLine;
+  std::unordered_map<int32_t, std::string> dates;
+  FigureLine line;
+};
+
+void PrintAccountLines(Reports& r, HistoryPrinting& p, const AccountHistory& a) {
+  FigureLine& first = p.Start(a.accountNumber);
+  first.text += "  ";
+  first.text += a.title;
+  if (p.known) {
+    first.text = PlaceAt(std::move(first.text), StartLabelColumn, p.startLabel);
     first = AmountEndingAt(std::move(first), BalanceColumn, a.startBalance);
   }
   PrintLine(r, first.text, 1);
-  if (!known) PrintLine(r, PlaceAt("", MemoColumn, MissingLine(h)), 1);
+  if (!p.known) PrintLine(r, p.missingLine, 1);
   for (const AccountHistoryLine& line : a.lines) {
-    FigureLine text{PlaceAt(FormatDate(line.date), NumberColumn - 4, FixedText(line.transactionNumber, 5, 0))};
+    FigureLine& text = p.Start(p.DateText(line.date));
+    text.text = PlaceAt(std::move(text.text), NumberColumn - 4, FixedText(line.transactionNumber, 5, 0));
     text.text = PlaceAt(std::move(text.text), MemoColumn, line.memo);
     if (!AmountsEqual(line.debit, Real6(0.0))) text = AmountEndingAt(std::move(text), DebitColumn, line.debit);
     if (!AmountsEqual(line.credit, Real6(0.0))) text = AmountEndingAt(std::move(text), CreditColumn, line.credit);
-    if (known) text = AmountEndingAt(std::move(text), BalanceColumn, line.balance);
+    if (p.known) text = AmountEndingAt(std::move(text), BalanceColumn, line.balance);
     PrintLine(r, text.text, 1);
   }
-  const FigureLine end = AmountEndingAt({PlaceAt("", MemoColumn, "Year-to-date balance")}, BalanceColumn,
-                                        a.yearToDateBalance);
+  FigureLine& end = p.Start(p.endLabel);
+  end = AmountEndingAt(std::move(end), BalanceColumn, a.yearToDateBalance);
   PrintLine(r, end.text, 2);
 }
 
@@ -245,8 +315,9 @@ std::string ReadAccountHistories(Ledger& l, const std::vector<AccountRange>& ran
   AddLines(histories.accounts, year.lines);
   histories.missing = std::move(year.missing);
   histories.historyFiles = std::move(year.files);
+  std::vector<AmountSum> moved;
   if (histories.BalancesKnown())
-    for (AccountHistory& a : histories.accounts) WorkOutBalances(a);
+    for (AccountHistory& a : histories.accounts) WorkOutBalances(a, moved);
   return {};
 }
 
@@ -255,10 +326,11 @@ void PrintAccountHistories(Reports& r, const AccountHistories& histories) {
   const ReportHeader header = BuildReportHeader(r, ReportKind::AccountHistory);
   StartReport(r, [&r, &header] { PrintHeader(r, header); });
   SendCompressOn(r);
+  HistoryPrinting printing(r, histories);
   bool stopped = false;
   for (size_t i = 0; i < histories.accounts.size() && !stopped; ++i) {
     stopped = CheckStop(r, true);
-    if (!stopped) PrintAccountLines(r, histories, histories.accounts[i]);
+    if (!stopped) PrintAccountLines(r, printing, histories.accounts[i]);
   }
   EjectPage(r);
   SendCompressOff(r);

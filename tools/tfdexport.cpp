@@ -42,8 +42,9 @@ const tf::ProgramHelp Help{
     "a transaction does not balance, or a wrong command line.\n"};
 
 const char* const UsageText =
-    "usage: tfdexport --journal [--history] [DIR]\n"
-    "                                      the books as an hledger/ledger journal (every year)\n"
+    "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"
+    "       tfdexport --journal --history [DIR]\n"
+    "                                      the same with every year the history files hold\n"
     "       tfdexport --csv [DIR]          the chart of accounts with balances and budgets as CSV\n"
     "       tfdexport --csv-journal [DIR]  the journal lines as CSV\n"
     "DIR is the directory of the ledger's data files (default: the current directory).\n";
