@@ -16,7 +16,7 @@
 #include "reports/account_history.h"
 #include "reports/printer_output.h"
 #include "tests/support/test_dos.h"
-#include "tools/sample_ledger.h"
+#include "sample/sample_ledger.h"
 
 namespace tf {
 namespace {

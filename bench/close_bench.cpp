@@ -13,7 +13,7 @@
 #include "reports/year_end_printing.h"
 #include "tests/reports/wait_keys_only.h"
 #include "tests/support/test_dos.h"
-#include "tools/sample_ledger.h"
+#include "sample/sample_ledger.h"
 
 namespace tf {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tests/support/test_dos.h"
-#include "tools/export_books.h"
-#include "tools/sample_ledger.h"
-#include "tools/tool_machine.h"
+#include "export/export_books.h"
+#include "sample/sample_ledger.h"
+#include "platform/host/tool_machine.h"
 
 namespace tf {
 namespace {

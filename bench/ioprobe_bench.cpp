@@ -42,7 +42,7 @@
 
 #include "ioprobe/ioprobe.h"
 #include "tests/support/test_dos.h"
-#include "tools/tool_machine.h"
+#include "platform/host/tool_machine.h"
 
 namespace {
 

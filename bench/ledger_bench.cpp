@@ -16,7 +16,7 @@
 #include "ledger/ledger.h"
 #include "ledger/posting.h"
 #include "tests/support/test_dos.h"
-#include "tools/sample_ledger.h"
+#include "sample/sample_ledger.h"
 
 namespace tf {
 namespace {

@@ -24,7 +24,7 @@
 
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
-#include "platform/rollback.h"
+#include "changes/rollback.h"
 #include "tests/support/test_dos.h"
 
 namespace tf {
@@ -199,7 +199,7 @@ struct PostingRig {
 
   TestDos t;
   Console con{t.dos};
-  Store store{con};
+  Store store{con.dos};
   Ledger ledger{con, store};
   TransactionEntry entry;
   std::vector<int32_t> accountRecords;

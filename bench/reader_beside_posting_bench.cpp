@@ -22,9 +22,9 @@
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
 #include "tests/support/test_dos.h"
-#include "tools/export_books.h"
-#include "tools/sample_ledger.h"
-#include "tools/tool_machine.h"
+#include "export/export_books.h"
+#include "sample/sample_ledger.h"
+#include "platform/host/tool_machine.h"
 
 namespace tf {
 namespace {

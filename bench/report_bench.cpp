@@ -9,7 +9,7 @@
 #include "ledger/data_files.h"
 #include "reports/reports.h"
 #include "tests/support/test_dos.h"
-#include "tools/sample_ledger.h"
+#include "sample/sample_ledger.h"
 
 namespace tf {
 namespace {

@@ -61,7 +61,7 @@ std::string IndexName(int keys) { return "K" + std::to_string(keys) + ".IDX"; }
 struct Rig {
   TestDos t;
   Console con{t.dos};
-  Store s{con};
+  Store s{con.dos};
   Rig() { InitStore(s); }
 
   void Build(const std::string& name, int keys) {

@@ -23,8 +23,8 @@
 
 #include "tests/support/binary_run.h"
 #include "tests/support/test_dos.h"
-#include "tools/sample_ledger.h"
-#include "tools/tool_machine.h"
+#include "sample/sample_ledger.h"
+#include "platform/host/tool_machine.h"
 
 namespace tf {
 namespace {

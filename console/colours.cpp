@@ -1,7 +1,7 @@
 // The CHANGE COLORS dialog and the settings file that keeps its choice.
 #include "console/colours.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace tf {
 

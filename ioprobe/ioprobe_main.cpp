@@ -1,5 +1,6 @@
+#include "platform/host/run_program.h"
 #include "ioprobe/ioprobe.h"
-#include "platform/program_info.h"
+#include "platform/host/program_info.h"
 
 namespace {
 

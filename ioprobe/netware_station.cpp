@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ioprobe/ioprobe.h"
-#include "platform/netware.h"
+#include "platform/net/netware.h"
 
 namespace tf {
 

@@ -2,6 +2,7 @@
 // number, created at start and deleted when the program ends.
 #include <cstdio>
 
+#include "changes/rollback.h"
 #include "ioprobe/ioprobe.h"
 
 namespace tf {

@@ -1,7 +1,8 @@
 #include "jrnlinfo/jrnlinfo.h"
 
-#include "platform/data_lock.h"
-#include "platform/dos_names.h"
+#include "changes/data_lock.h"
+#include "changes/rollback.h"
+#include "platform/dos/dos_names.h"
 #include "store/journal_counters.h"
 
 namespace tf {

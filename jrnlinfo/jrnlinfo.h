@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
-#include "platform/line_console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/line_console.h"
 #include "store/records.h"
 
 namespace tf {

@@ -1,9 +1,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/host/run_program.h"
 #include "jrnlinfo/jrnlinfo.h"
-#include "platform/output_check.h"
-#include "platform/program_info.h"
+#include "platform/host/output_check.h"
+#include "platform/host/program_info.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "ledger/book_change.h"
+#include "changes/rollback.h"
 
 #include "ledger/data_files.h"
 

@@ -1,10 +1,10 @@
 // One change to the books, all or nothing. Every file change between the start of a
 // BookChange and its Commit is recorded in a rollback file beside the data files first
-// (platform/rollback.h); Commit writes the store's cached pages and headers, flushes
+// (changes/rollback.h); Commit writes the store's cached pages and headers, flushes
 // everything and removes the rollback file. A change that ends any other way (a fatal
 // error, an I/O error, a crash, a kill, a power cut) is undone: at once when the
 // program can still write, else at the next start of any program on the ledger.
-// Meanwhile the writer keeps readers out (platform/data_lock.h): it starts once the
+// Meanwhile the writer keeps readers out (changes/data_lock.h): it starts once the
 // reads under way have ended, and readers see it only once it stands or is undone.
 //
 //   BookChange change(l);
@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "ledger/ledger.h"
-#include "platform/rollback.h"
+#include "changes/rollback.h"
 
 namespace tf {
 

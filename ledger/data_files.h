@@ -3,6 +3,7 @@
 #pragma once
 #include <string_view>
 
+#include "changes/rollback.h"
 #include "ledger/ledger.h"
 
 namespace tf {
@@ -18,7 +19,7 @@ void SetDataFileNames(LedgerFiles& f, char driveLetter);
 bool DataFilesExist(Ledger& l);
 
 // One program at a time changes a ledger: the writer's lock on the data drive's SCR.TFD
-// for the rest of the run (TFD and TFDSTART; platform/data_lock.h), and a rollback file
+// for the rest of the run (TFD and TFDSTART; changes/data_lock.h), and a rollback file
 // left by an interrupted change played back, with one line on the screen. When another
 // program or station changes the files, or the change cannot be undone, the message
 // goes where DATA FILES NOT FOUND would and the program ends with status 0, no file
@@ -33,7 +34,7 @@ DosResult HoldNewDataFiles(Ledger& l);
 // does): a read, beside other readers and beside TFD or TFDSTART, of the files as the
 // last whole change left them, held until `l.files.dataLock` is released. Nothing is
 // shown; the tool reports Busy (no change ended within the wait) with
-// DataFilesBusyText, a play-back with ChangeUndoneNotice (platform/rollback.h).
+// DataFilesBusyText, a play-back with ChangeUndoneNotice (changes/rollback.h).
 DataAccess OpenLedgerForReading(Ledger& l, bool& undone);
 std::string DataFilesInUseText(const Ledger& l);  // DATA FILES IN USE ON DRIVE C
 // A reader's: the data files are being changed, and the change did not end in time.

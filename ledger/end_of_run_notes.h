@@ -1,5 +1,5 @@
 // The ledger's notes for standard error once the program has ended
-// (platform/end_notes.h): what its screens, which stay as they always were, cannot
+// (platform/dos/end_notes.h): what its screens, which stay as they always were, cannot
 // say about the folder behind a drive letter or the way on from the year's last period.
 #pragma once
 #include <string>

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "platform/data_lock.h"
-#include "platform/dos.h"
+#include "changes/data_lock.h"
+#include "platform/dos/dos.h"
 #include "store/records.h"
 #include "store/store.h"
 

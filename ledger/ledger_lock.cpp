@@ -1,5 +1,6 @@
 // The ledger's locks: SCR.TFD is the anchor, since it is the one data file that every
 // ledger has from its creation on and that is never renamed or replaced.
+#include "changes/rollback.h"
 #include "ledger/data_files.h"
 #include "ledger/end_of_run_notes.h"
 

@@ -11,7 +11,7 @@ void StartServices(Ledger& l) {
   InstallLedgerHangUpHook(l);
 }
 
-LedgerSession::LedgerSession(Dos& dos, char driveLetter) : con(dos), store(con), ledger(con, store), hooks(dos) {
+LedgerSession::LedgerSession(Dos& dos, char driveLetter) : con(dos), store(dos), ledger(con, store), hooks(dos) {
   InitStore(store);
   SetStandardTerminators(con);
   SetDataFileNames(ledger.files, driveLetter);
@@ -19,7 +19,7 @@ LedgerSession::LedgerSession(Dos& dos, char driveLetter) : con(dos), store(con),
 
 void RunTfd(Dos& dos, const MenuActions& actions) {
   Console con(dos);
-  Store store(con);
+  Store store(dos);
   Ledger ledger(con, store);
   ledger.menuActions = actions;
   HangUpHookScope hooks(dos);

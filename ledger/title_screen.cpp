@@ -1,5 +1,5 @@
 #include "ledger/ledger.h"
-#include "platform/program_info.h"
+#include "platform/host/program_info.h"
 
 namespace tf {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "nbroster/nbroster.h"
-#include "platform/output_check.h"
+#include "platform/host/output_check.h"
 
 namespace tf {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/line_console.h"
-#include "platform/netbios.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/line_console.h"
+#include "platform/net/netbios.h"
 
 namespace tf {
 

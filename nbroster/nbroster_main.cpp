@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "nbroster/nbroster.h"
-#include "platform/output_check.h"
-#include "platform/program_info.h"
+#include "platform/host/output_check.h"
+#include "platform/host/program_info.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "openlist/openlist.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace tf {
 

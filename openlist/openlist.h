@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_console.h"
-#include "platform/netware.h"
+#include "platform/dos/line_console.h"
+#include "platform/net/netware.h"
 
 namespace tf {
 

@@ -2,9 +2,9 @@
 #include <cstdlib>
 
 #include "openlist/openlist.h"
-#include "platform/dos.h"
-#include "platform/output_check.h"
-#include "platform/program_info.h"
+#include "platform/dos/dos.h"
+#include "platform/host/output_check.h"
+#include "platform/host/program_info.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ void ShowClosingNote(Console& c) {
 
 void RunStartup(Dos& dos) {
   Console con(dos);
-  Store store(con);
+  Store store(dos);
   Ledger l(con, store);
   HangUpHookScope hooks(dos);
   InstallOpeningChartHangUpHook(l);  // before the ledger's hook, which closes the files

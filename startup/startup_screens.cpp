@@ -1,6 +1,6 @@
 // The fixed text of TFDSTART's screens.
 #include "ledger/system_control.h"
-#include "platform/program_info.h"
+#include "platform/host/program_info.h"
 #include "startup/tfdstart.h"
 
 namespace tf {

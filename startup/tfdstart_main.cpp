@@ -1,5 +1,6 @@
-#include "platform/dos.h"
-#include "platform/program_info.h"
+#include "platform/host/run_program.h"
+#include "platform/dos/dos.h"
+#include "platform/host/program_info.h"
 #include "startup/tfdstart.h"
 
 namespace {

@@ -4,7 +4,8 @@
 // go unwritten.
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
+#include "changes/rollback.h"
 #include "store/store_internal.h"
 
 namespace tf {
@@ -75,7 +76,7 @@ void DrawErrorWindow(Screen& sc, int code, bool fileWritten) {
 }  // namespace
 
 void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordNumber) {
-  Dos& dos = s.con.dos;
+  Dos& dos = s.dos;
   s.fatalErrorActive = true;
   s.storeOK = false;
   s.storeError = int16_t(code);

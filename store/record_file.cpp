@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "store/store_internal.h"
 
 namespace tf {
@@ -82,7 +82,7 @@ void DamagedFile(Store& s, const RecordFile& f, int32_t recordNumber) {
 
 void ReadRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes) {
   size_t got = 0;
-  const DosResult r = DosRead(s.con.dos, f.handle, uint64_t(n) * f.recordLength, bytes, got);
+  const DosResult r = DosRead(s.dos, f.handle, uint64_t(n) * f.recordLength, bytes, got);
   s.storeError = int16_t(ResultCode(r));
   if (s.storeError != 0) FileFatal(s, f, s.storeError, n);
   if (got < bytes.size()) FileFatal(s, f, DosReadPastEnd, n);
@@ -91,7 +91,7 @@ void ReadRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> byte
 void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_t> bytes) {
   if (f.readOnly) FileFatal(s, f, DosAccessDenied, n);
   size_t put = 0;
-  const DosResult r = DosWrite(s.con.dos, f.handle, uint64_t(n) * f.recordLength, bytes, put);
+  const DosResult r = DosWrite(s.dos, f.handle, uint64_t(n) * f.recordLength, bytes, put);
   s.storeError = int16_t(ResultCode(r));
   if (s.storeError != 0) FileFatal(s, f, s.storeError, n);
   if (put < bytes.size()) FileFatal(s, f, DosDiskWriteError, n);
@@ -100,7 +100,7 @@ void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_
 bool OpenStoreHandle(Store& s, RecordFile& f, std::string_view name, int recordLength, OpenMode mode) {
   ClearHandle(f, name, recordLength);
   f.readOnly = mode == OpenMode::ReadOnly;
-  const DosResult r = DosOpen(s.con.dos, name, mode, f.handle);
+  const DosResult r = DosOpen(s.dos, name, mode, f.handle);
   s.storeError = int16_t(ResultCode(r));
   s.storeOK = s.storeError == 0;
   if (s.storeOK) f.open = true;
@@ -109,7 +109,7 @@ bool OpenStoreHandle(Store& s, RecordFile& f, std::string_view name, int recordL
 
 void LoadHeader(Store& s, RecordFile& f, int mismatchCode) {
   uint64_t size = 0;
-  const DosResult sized = DosSize(s.con.dos, f.handle, size);
+  const DosResult sized = DosSize(s.dos, f.handle, size);
   s.storeError = int16_t(ResultCode(sized));
   if (s.storeError != 0) FileFatal(s, f, s.storeError, 0);
   const uint64_t length = f.recordLength;
@@ -132,7 +132,7 @@ void LoadHeader(Store& s, RecordFile& f, int mismatchCode) {
 
 bool CreateStoreFile(Store& s, RecordFile& f, std::string_view name, int recordLength) {
   ClearHandle(f, name, recordLength);
-  const DosResult r = DosCreate(s.con.dos, name, f.handle);
+  const DosResult r = DosCreate(s.dos, name, f.handle);
   s.storeError = int16_t(ResultCode(r));
   s.storeOK = s.storeError == 0;
   if (!s.storeOK) return false;
@@ -150,7 +150,7 @@ void CloseStoreFile(Store& s, RecordFile& f) {
   if (!f.open) return;
   if (!f.readOnly) WriteChangedStoreHeader(s, f);
   f.open = false;
-  const DosResult r = DosClose(s.con.dos, f.handle);
+  const DosResult r = DosClose(s.dos, f.handle);
   s.storeError = int16_t(ResultCode(r));
   if (s.storeError != 0) FileFatal(s, f, s.storeError, 0);
 }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "platform/files.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 
 namespace tf {
 
@@ -72,8 +72,8 @@ struct PageBuffer {
 };
 
 struct Store {
-  explicit Store(Console& c) : con(c) {}
-  Console& con;
+  explicit Store(Dos& d) : dos(d) {}
+  Dos& dos;
   bool storeOK = true;
   int16_t storeError = 0;
   std::array<PageBuffer, CachePages> cache{};

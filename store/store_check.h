@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "store/store.h"
 
 namespace tf {

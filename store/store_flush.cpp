@@ -1,4 +1,4 @@
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "store/store_internal.h"
 
 namespace tf {
@@ -21,12 +21,12 @@ void ForgetStoreFiles(Store& s) {
     p.dirty = false;
   }
   for (KeyIndex* x : s.openIndexes) {
-    if (x->file.open) DosClose(s.con.dos, x->file.handle);
+    if (x->file.open) DosClose(s.dos, x->file.handle);
     x->file.open = false;
     x->pathDepth = 0;
   }
   for (RecordFile* f : s.openFiles) {
-    if (f->open) DosClose(s.con.dos, f->handle);
+    if (f->open) DosClose(s.dos, f->handle);
     f->open = false;
   }
   s.openIndexes.clear();

@@ -2,7 +2,7 @@
 // closes whatever store files are open so no cached page or header is lost.
 #include <new>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "store/store_internal.h"
 
 namespace tf {
@@ -33,7 +33,7 @@ void InstallStoreHangUpHook(Store& s) {
   if (s.hangUpHookInstalled) return;
   s.hangUpHookInstalled = true;
   Store* store = &s;
-  s.con.dos.hangUpHooks.push_back([store] { CloseEverything(*store); });
+  s.dos.hangUpHooks.push_back([store] { CloseEverything(*store); });
 }
 
 void InitStore(Store& s) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "store/records.h"
 #include "store/store.h"
 
 namespace tf {

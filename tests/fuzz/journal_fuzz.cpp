@@ -6,7 +6,7 @@
 #include "ledger/data_files.h"
 #include "reports/reports.h"
 #include "tests/fuzz/fuzz_machine.h"
-#include "tools/export_books.h"
+#include "export/export_books.h"
 
 namespace tf {
 namespace {

@@ -2,7 +2,7 @@
 // reads them. Any bytes are a printout; the pages are the same however the bytes come
 // in chunks, no page holds more than a sheet, and each page's text can be made.
 #include "tests/fuzz/fuzz_machine.h"
-#include "tools/printout.h"
+#include "printout/printout.h"
 
 namespace tf {
 namespace {

@@ -5,6 +5,7 @@
 // checker finds sound reads without error and takes a change that leaves it sound.
 #include <set>
 
+#include "store/records.h"
 #include "store/store.h"
 #include "store/store_check.h"
 #include "tests/fuzz/fuzz_machine.h"
@@ -75,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folder.Put("INDEX.TFD", files[1]);
 
   FuzzMachine m(folder);
-  Console con(m.dos);
-  Store store(con);
+  Store store(m.dos);
   bool fatal = false;
   store.fatalErrorReport = [&](int, const RecordFile*, int32_t) {
     fatal = true;

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/netware.h"
+#include "platform/net/netware.h"
 #include "tests/ioprobe/probe_rig.h"
 
 namespace tf {

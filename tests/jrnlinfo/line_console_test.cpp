@@ -1,5 +1,5 @@
-#include "platform/line_console.h"
-#include "platform/dos.h"
+#include "platform/dos/line_console.h"
+#include "platform/dos/dos.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 
+#include "changes/rollback.h"
 #include "jrnlinfo/jrnlinfo.h"
 #include "ledger/account_screen.h"
 #include "ledger/book_change.h"
@@ -22,11 +23,11 @@
 #include "ledger/posting.h"
 #include "ledger/system_control.h"
 #include "startup/tfdstart.h"
-#include "platform/line_console.h"
+#include "platform/dos/line_console.h"
 #include "store/store_check.h"
 #include "tests/support/ledger/ledger_contents.h"
 #include "tests/support/ledger/ledger_fixture.h"
-#include "tools/export_books.h"
+#include "export/export_books.h"
 
 namespace tf {
 namespace {

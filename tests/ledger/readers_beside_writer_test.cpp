@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "ledger/data_files.h"
-#include "platform/rollback.h"
+#include "changes/rollback.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/ledger/ledger_fixture.h"
 #include "tests/support/watching_keyboard.h"
-#include "tools/export_books.h"
+#include "export/export_books.h"
 
 namespace tf {
 namespace {

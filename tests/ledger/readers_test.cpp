@@ -12,10 +12,11 @@
 #include <future>
 #include <thread>
 
+#include "changes/rollback.h"
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "tests/support/ledger/ledger_fixture.h"
-#include "tools/export_books.h"
+#include "export/export_books.h"
 
 namespace tf {
 namespace {

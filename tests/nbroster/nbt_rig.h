@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/netbios.h"
+#include "platform/net/netbios.h"
 #include "tests/support/nbt_peer.h"
 
 namespace tf {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "platform/netbios.h"
+#include "platform/net/netbios.h"
 #include "tests/support/nbt_peer.h"
 
 namespace tf {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/netbios.h"
+#include "platform/net/netbios.h"
 #include "tests/support/nbt_peer.h"
 
 namespace tf {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/screen.h"
 
 namespace tf {
 namespace {

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/end_notes.h"
+#include "platform/host/run_program.h"
+#include "platform/dos/end_notes.h"
 #include "tests/support/test_dos.h"
 
 namespace tf {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/devices.h"
+#include "platform/dos/devices.h"
 
 namespace tf {
 namespace {

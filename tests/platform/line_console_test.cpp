@@ -1,13 +1,13 @@
 // The line console's code page, hang-ups and scripted keys (its lines and breaks are
 // tested with JRNLINFO, its first user).
-#include "platform/line_console.h"
+#include "platform/dos/line_console.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace tf {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/netware.h"
+#include "platform/net/netware.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/test_dos.h"
 
 namespace tf {

@@ -1,4 +1,4 @@
-#include "platform/output_check.h"
+#include "platform/host/output_check.h"
 
 #include <gtest/gtest.h>
 

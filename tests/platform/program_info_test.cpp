@@ -1,7 +1,7 @@
 // --version: the suite's own version and the version whose screens and files it keeps.
 #include <gtest/gtest.h>
 
-#include "platform/program_info.h"
+#include "platform/host/program_info.h"
 
 namespace tf {
 namespace {

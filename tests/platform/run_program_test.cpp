@@ -1,6 +1,7 @@
 // RunProgram in script mode, in process: the settings it takes from the environment.
 #include <gtest/gtest.h>
 
+#include "platform/host/run_program.h"
 #include "tests/support/test_dos.h"
 
 namespace tf {

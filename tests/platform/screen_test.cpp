@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/screen.h"
+#include "platform/dos/screen.h"
 
 namespace tf {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/reports/report_fixture.h"
-#include "tools/sample_ledger.h"
+#include "sample/sample_ledger.h"
 
 namespace tf {
 namespace {

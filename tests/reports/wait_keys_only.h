@@ -1,7 +1,7 @@
 // A keyboard for dialogues that come after printing: the keys go to the waits only,
 // and the printing polls see none, as when the user types nothing until asked.
 #pragma once
-#include "platform/devices.h"
+#include "platform/dos/devices.h"
 
 namespace tf {
 

@@ -9,13 +9,13 @@
 
 #include "console/dates.h"
 #include "ledger/closes.h"
-#include "platform/data_lock.h"
-#include "platform/rollback.h"
+#include "changes/data_lock.h"
+#include "changes/rollback.h"
 #include "reports/year_end_printing.h"
 #include "store/store_check.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/reports/wait_keys_only.h"
-#include "tools/sample_ledger.h"
+#include "sample/sample_ledger.h"
 
 namespace tf {
 namespace {

@@ -110,7 +110,7 @@ class StoreTest : public ::testing::Test {
 
   TestDos t;
   Console con{t.dos};
-  Store s{con};
+  Store s{t.dos};
 };
 
 // The items of one index page as read from the file, for byte-level expectations.

@@ -1,4 +1,5 @@
 #include "tests/support/test_dos.h"
+#include "changes/rollback.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

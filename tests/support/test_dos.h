@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
+#include "changes/rollback.h"
+#include "platform/dos/dos.h"
 
 namespace tf {
 

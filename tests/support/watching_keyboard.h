@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace tf {
 

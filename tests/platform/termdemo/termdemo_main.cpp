@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/host/run_program.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

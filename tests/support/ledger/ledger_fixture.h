@@ -16,7 +16,7 @@ struct LedgerFixture {
   LedgerFixture();
   TestDos t;
   Console con{t.dos};
-  Store store{con};
+  Store store{con.dos};
   Ledger ledger{con, store};
 
   std::string File(std::string_view name) const { return t.File(name); }

@@ -1,0 +1,226 @@
+#include "changes/data_lock.h"
+
+#include <thread>
+
+#include "changes/rollback.h"
+
+namespace tf {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Between two looks at a lock: short for the first milliseconds, since most changes are
+// over by then and a writer's next change waits for a reader that waited (Queue) to
+// look again; longer after that, for the changes that take seconds.
+class Pause {
+ public:
+  void Wait() {
+    std::this_thread::sleep_for(++looks_ < ShortLooks ? Short : Long);
+  }
+
+ private:
+  static constexpr int ShortLooks = 200;
+  static constexpr std::chrono::microseconds Short{10}, Long{1000};
+  int looks_ = 0;
+};
+
+// An empty one is what a writer keeps between its changes, or what a killed one left
+// after its last change stood.
+bool ChangeLeftHalfMade(Dos& dos, std::string_view anchorName) {
+  std::string folder;
+  if (!FolderOf(*dos.files, anchorName, folder).ok()) return false;
+  FileHandle h;
+  if (!dos.files->Open(folder + "/" + RollbackFileName, OpenMode::ReadOnly, h).ok()) return false;
+  uint64_t size = 0;
+  const bool sized = dos.files->Size(h, size).ok();
+  dos.files->Close(h);
+  return !sized || size > 0;
+}
+
+}  // namespace
+
+DosResult HeldLock::Open(Dos& dos, std::string_view name, FileLock kind, bool create) {
+  Release();
+  dos_ = &dos;
+  DosResult r = DosOpen(dos, name, OpenMode::ReadWrite, handle_);
+  // A reader on a read-only share still locks, on a read-only description.
+  if (!r.ok() && r.code != DosFileNotFound && kind == FileLock::Shared)
+    r = DosOpen(dos, name, OpenMode::ReadOnly, handle_);
+  if (r.code == DosFileNotFound && create) r = DosCreate(dos, name, handle_);
+  return r;
+}
+
+DosResult HeldLock::Take(Dos& dos, std::string_view name, FileLock kind, bool create) {
+  DosResult r = Open(dos, name, kind, create);
+  if (r.ok()) r = kind == FileLock::Exclusive ? TakeWriter(DeadlineFromNow()) : EnterRead(DeadlineFromNow());
+  if (!r.ok()) Release();
+  return r;
+}
+
+DosResult HeldLock::LockByte(uint64_t at, FileLock kind, LockWait wait) {
+  return dos_->files->Lock(handle_, kind, LockRange{at, 1}, wait);
+}
+
+bool HeldLock::PlayBackUnderWay() {
+  const DosResult r = LockByte(DataLockBytes::PlayBack, FileLock::Shared, LockWait::No);
+  if (r.ok()) Unlock(DataLockBytes::PlayBack);
+  return r.code == DosLockViolation;
+}
+
+DosResult HeldLock::TakeWriter(Deadline deadline) {
+  for (Pause pause;; pause.Wait()) {
+    DosResult r = LockByte(DataLockBytes::Writer, FileLock::Exclusive, LockWait::No);
+    if (r.code == DosLockViolation && PlayBackUnderWay() && SteadyClock::now() < deadline) continue;
+    // The play-back may have ended between the two looks.
+    if (r.code == DosLockViolation) r = LockByte(DataLockBytes::Writer, FileLock::Exclusive, LockWait::No);
+    if (!r.ok()) return r;
+    writer_ = true;
+    return changeDepth_ > 0 ? LockChange() : DosResult{};
+  }
+}
+
+DosResult HeldLock::EnterRead(Deadline deadline) {
+  bool queued = false;
+  DosResult r;
+  for (Pause pause;; pause.Wait()) {
+    r = LockByte(DataLockBytes::Gate, FileLock::Shared, LockWait::No);
+    if (r.ok()) {
+      r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
+      Unlock(DataLockBytes::Gate);
+    } else if (r.code == DosLockViolation) {
+      // A writer at the gate: a reader that waited through its last change reads before
+      // its next one; any other waits.
+      r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
+      if (r.ok() && !queued) {
+        Unlock(DataLockBytes::Change);  // the writer waits for the reads under way: not for this one
+        r = DosResult{DosLockViolation, -1};
+      } else if (r.code == DosLockViolation && !queued) {
+        queued = LockByte(DataLockBytes::Queue, FileLock::Shared, LockWait::No).ok();  // the next turn
+      }
+    }
+    if (r.code != DosLockViolation || SteadyClock::now() >= deadline) break;
+  }
+  if (queued) Unlock(DataLockBytes::Queue);
+  reading_ = r.ok();
+  return r;
+}
+
+void HeldLock::LeaveRead() {
+  if (reading_) Unlock(DataLockBytes::Change);
+  reading_ = false;
+}
+
+DosResult HeldLock::LockChange() {
+  // No read starts from here but those of readers that waited through the last change;
+  // once they are in, the reads under way end.
+  DosResult r = LockByte(DataLockBytes::Gate, FileLock::Exclusive, LockWait::Yes);
+  if (r.ok()) r = LockByte(DataLockBytes::Queue, FileLock::Exclusive, LockWait::Yes);
+  if (r.ok()) {
+    Unlock(DataLockBytes::Queue);
+    r = LockByte(DataLockBytes::Change, FileLock::Exclusive, LockWait::Yes);
+  }
+  if (!r.ok()) Unlock(DataLockBytes::Gate);
+  changeLocked_ = r.ok();
+  return r;
+}
+
+void HeldLock::UnlockChange() {
+  if (!changeLocked_) return;
+  Unlock(DataLockBytes::Change);
+  Unlock(DataLockBytes::Gate);
+  changeLocked_ = false;
+}
+
+DosResult HeldLock::BeginChange() {
+  if (changeDepth_ > 0 || !writer_) {
+    ++changeDepth_;
+    return {};
+  }
+  const DosResult r = LockChange();
+  if (r.ok()) ++changeDepth_;
+  return r;
+}
+
+void HeldLock::EndChange() {
+  if (changeDepth_ == 0) return;
+  if (--changeDepth_ == 0) UnlockChange();
+}
+
+void HeldLock::Release() {
+  // Closing the description is what gives the locks up. The count of changes begun
+  // stays: a lock taken again inside a change locks it at once.
+  if (handle_.isOpen()) dos_->files->Close(handle_);
+  handle_ = FileHandle{};
+  writer_ = reading_ = changeLocked_ = false;
+}
+
+namespace {
+
+// With Writer held: a change a killed writer left, undone with readers kept out.
+PlayBackResult PlayBackWithReadersOut(Dos& dos, std::string_view anchorName, HeldLock& lock) {
+  if (!ChangeLeftHalfMade(dos, anchorName)) return PlayBackResult::NothingToDo;
+  lock.BeginChange();  // a failure means locks do not work there: readers take none either
+  const PlayBackResult played = PlayBackRollback(*dos.files, anchorName);
+  lock.EndChange();
+  return played;
+}
+
+DataAccess TakeForWriting(Dos& dos, std::string_view anchorName, HeldLock& lock, bool& undone) {
+  const DosResult r = lock.Take(dos, anchorName, FileLock::Exclusive);
+  if (r.code == DosLockViolation) return DataAccess::InUse;
+  if (!r.ok()) return DataAccess::Missing;
+  const PlayBackResult played = PlayBackWithReadersOut(dos, anchorName, lock);
+  if (played == PlayBackResult::Failed) {
+    lock.Release();
+    return DataAccess::CannotUndo;
+  }
+  undone = played == PlayBackResult::Undone;
+  return DataAccess::Granted;
+}
+
+}  // namespace
+
+DataAccess TakeDataFiles(Dos& dos, std::string_view anchorName, FileLock kind, HeldLock& lock, bool& undone) {
+  undone = false;
+  if (kind == FileLock::Exclusive) return TakeForWriting(dos, anchorName, lock, undone);
+  if (!lock.Open(dos, anchorName, FileLock::Shared, false).ok()) {
+    lock.Release();
+    return DataAccess::Missing;
+  }
+  const HeldLock::Deadline deadline = lock.DeadlineFromNow();
+  for (Pause pause;; pause.Wait()) {
+    const DosResult r = lock.EnterRead(deadline);
+    if (r.code == DosLockViolation) break;
+    if (!r.ok()) {
+      lock.Release();
+      return DataAccess::Missing;  // no locks there: the reader reads as it can
+    }
+    if (!ChangeLeftHalfMade(dos, anchorName)) return DataAccess::Granted;
+    // A killed writer's change, undone by whoever holds Writer: a writer that has just
+    // started (this reader waits for it), or this reader when there is none.
+    lock.LeaveRead();
+    const DosResult standIn = lock.LockByte(DataLockBytes::PlayBack, FileLock::Exclusive, LockWait::No);
+    const DosResult alone =
+        standIn.ok() ? lock.LockByte(DataLockBytes::Writer, FileLock::Exclusive, LockWait::No) : standIn;
+    PlayBackResult played = PlayBackResult::NothingToDo;
+    if (alone.ok()) {
+      lock.writer_ = true;
+      played = PlayBackWithReadersOut(dos, anchorName, lock);
+      lock.writer_ = false;
+      lock.Unlock(DataLockBytes::Writer);
+    }
+    if (standIn.ok()) lock.Unlock(DataLockBytes::PlayBack);
+    // A read-only description, or a disk that takes no writes: not from here.
+    if (played == PlayBackResult::Failed || (!alone.ok() && alone.code != DosLockViolation)) {
+      lock.Release();
+      return DataAccess::CannotUndo;
+    }
+    undone = undone || played == PlayBackResult::Undone;
+    if (SteadyClock::now() >= deadline) break;
+  }
+  lock.Release();
+  return DataAccess::Busy;
+}
+
+}  // namespace tf

@@ -1,0 +1,220 @@
+// Reading the books for the tools that export or print them. Every file is opened for
+// reading only, so that a tool can never change the ledger: the store writes neither
+// pages nor headers of a read-only file, even when it closes it.
+#include <algorithm>
+#include <cmath>
+
+#include "console/dates.h"
+#include "ledger/data_files.h"
+#include "ledger/ledger.h"
+#include "store/journal_counters.h"
+#include "export/export_books.h"
+#include "export/read_books.h"
+
+namespace tf {
+
+namespace {
+
+// Larger than any amount a ledger can hold; keeps every sum of cents far inside 64 bits.
+constexpr double MaxAmount = 1e12;
+
+std::string BareName(std::string_view dosName) {
+  const size_t colon = dosName.find(':');
+  return std::string(colon == std::string_view::npos ? dosName : dosName.substr(colon + 1));
+}
+
+std::string Damaged(std::string_view dosName, std::string_view what) {
+  return BareName(dosName) + " is damaged: " + std::string(what);
+}
+
+std::string OpenFailure(std::string_view dosName, const DosResult& r) {
+  if (r.code == DosFileNotFound || r.code == DosPathNotFound) return BareName(dosName) + " is missing";
+  if (r.code == DosAccessDenied) return BareName(dosName) + " cannot be read (access denied)";
+  const int code = r.code != 0 ? r.code : r.critical + 19;
+  return BareName(dosName) + " cannot be opened (DOS error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+std::string StoreFailureText(int code, const RecordFile* file, int32_t recordNumber) {
+  const std::string name = file != nullptr ? BareName(file->name) : "the ledger";
+  const std::string at = " (error " + std::to_string(code) + ", record " + std::to_string(recordNumber) + ")";
+  switch (code) {
+    case StoreRecordLengthMismatch:
+    case StoreKeyLengthMismatch: return name + " is damaged: it was made with another record length" + at;
+    case StoreDamagedFile: return name + " is damaged" + at;
+    case DosReadPastEnd: return name + " is damaged: a record is cut short" + at;
+    case StoreNoMemory: return "not enough memory" + at;
+    default: return name + " could not be read" + at;
+  }
+}
+
+namespace {
+
+bool DateOrNone(const CalendarDate& d) {
+  return !d.IsSet() || (IsRealDate(d) && d.year >= 1 && d.year <= 9999);
+}
+
+bool AmountInRange(Real6 v) { return std::fabs(v.value()) < MaxAmount; }
+
+}  // namespace
+
+std::string OpenBooksForReading(Ledger& l, bool& undone) {
+  LedgerFiles& f = l.files;
+  Dos& dos = l.con.dos;
+  switch (OpenLedgerForReading(l, undone)) {
+    case DataAccess::InUse:
+      return "the data files are in use by another program or station; try again when it has ended";
+    case DataAccess::Busy:
+      return DataFilesBusyText();
+    case DataAccess::CannotUndo:
+      return "the data files were left half changed, and the change cannot be undone on this drive";
+    case DataAccess::Missing:
+    case DataAccess::Granted:
+      break;
+  }
+  DosResult r = DosOpen(dos, f.controlFileName, OpenMode::ReadOnly, f.controlFile);
+  if (!r.ok()) return OpenFailure(f.controlFileName, r);
+  OpenRecordFile(l.store, f.ledger, f.ledgerFileName, int(AccountRecordSize), OpenMode::ReadOnly);
+  if (!l.store.storeOK) return OpenFailure(f.ledgerFileName, DosResult{l.store.storeError});
+  OpenKeyIndex(l.store, f.index, f.indexFileName, MaxKeyLength, OpenMode::ReadOnly);
+  if (!l.store.storeOK) return OpenFailure(f.indexFileName, DosResult{l.store.storeError});
+  f.accountFilesOpen = true;
+  r = DosOpen(dos, f.journalFileName, OpenMode::ReadOnly, f.journal);
+  if (!r.ok() && r.code != DosFileNotFound) return OpenFailure(f.journalFileName, r);
+  return {};
+}
+
+std::string ReadCheckedControl(Ledger& l, ControlRecord& control) {
+  ControlBytes bytes{};
+  if (ReadPlainRecord(l.con.dos, l.files.controlFile, 0, bytes) != DosOK)
+    return Damaged(l.files.controlFileName, "shorter than one control record");
+  control = DecodeControlRecord(bytes);
+  for (const CalendarDate* d : {&control.lastProcessingDate, &control.fiscalYearStart, &control.periodStart,
+                                &control.periodEnd, &control.fiscalYearEnd})
+    if (!DateOrNone(*d)) return Damaged(l.files.controlFileName, "a date that cannot be");
+  if (control.journalEntriesUsed < 0) return Damaged(l.files.controlFileName, "a negative journal count");
+  return {};
+}
+
+namespace {
+
+std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
+  Store& s = l.store;
+  LedgerFiles& f = l.files;
+  int32_t ref = 0;
+  std::string key;
+  ResetKeyPosition(f.index);
+  accounts.reserve(size_t(std::max(0, UsedRecordCount(f.ledger))));
+  for (NextKey(s, f.index, ref, key); s.storeOK; NextKey(s, f.index, ref, key)) {
+    AccountBytes bytes{};
+    ReadRecord(s, f.ledger, ref, bytes);
+    AccountRecord a = DecodeAccountRecord(bytes);
+    if (a.recordStatus != 0 || a.accountNumber != key)
+      return Damaged(f.indexFileName, "key " + SafeText(key) + " leads to record " + std::to_string(ref) +
+                                          ", which does not hold that account");
+    for (Real6 v : {a.yearToDateBalance, a.periodBalance, a.yearlyBudget, a.periodBudget})
+      if (!AmountInRange(v)) return Damaged(f.ledgerFileName, "account " + SafeText(key) + " holds an impossible amount");
+    accounts.push_back(std::move(a));
+  }
+  return {};
+}
+
+// What the last transaction number is trusted for, once the journal's length agrees.
+std::string NumberFault(Ledger& l, const ControlRecord& control, const JournalExtent& j) {
+  const CounterFault fault = CheckJournalCounters(control, j);
+  if (fault == CounterFault::None) return {};
+  return Damaged(l.files.controlFileName,
+                 CounterFaultText(fault, control, j, BareName(l.files.journalFileName), BareName(l.files.controlFileName)));
+}
+
+}  // namespace
+
+std::string CheckJournalAgainstControl(Ledger& l, const ControlRecord& control) {
+  LedgerFiles& f = l.files;
+  Dos& dos = l.con.dos;
+  const int count = control.journalEntriesUsed;
+  const int32_t held = f.journal.isOpen() ? PlainRecordCount(dos, f.journal, JournalRecordSize) : 0;
+  // Lines past the count would be left out, as TFD's next posting would overwrite
+  // them: the books are damaged either way.
+  if (held != count)
+    return Damaged(f.journalFileName, "it holds " + std::to_string(held) + " lines where SCR.TFD counts " +
+                                          std::to_string(count));
+  if (held == 0) return NumberFault(l, control, {});
+  JournalBytes last{};
+  size_t got = 0;
+  const DosResult r = DosRead(dos, f.journal, uint64_t(held - 1) * JournalRecordSize, last, got);
+  if (!r.ok() || got != last.size()) return Damaged(f.journalFileName, "its last line cannot be read");
+  return NumberFault(l, control, {held, DecodeJournalRecord(last).transactionNumber});
+}
+
+namespace {
+
+std::string ReadJournal(Ledger& l, const ControlRecord& control, std::vector<JournalRecord>& journal) {
+  LedgerFiles& f = l.files;
+  Dos& dos = l.con.dos;
+  const int count = control.journalEntriesUsed;
+  if (std::string why = CheckJournalAgainstControl(l, control); !why.empty()) return why;
+  if (count == 0) return {};
+  // One transfer for the whole journal; the lines are checked one by one.
+  std::vector<uint8_t> bytes(size_t(count) * JournalRecordSize);
+  size_t got = 0;
+  const DosResult r = DosRead(dos, f.journal, 0, bytes, got);
+  if (!r.ok() || got != bytes.size()) return Damaged(f.journalFileName, "its lines cannot be read");
+  journal.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    JournalRecord j = DecodeJournalRecord(std::span<const uint8_t>(bytes).subspan(size_t(i) * JournalRecordSize,
+                                                                                JournalRecordSize));
+    if (std::string fault = JournalLineFault(j); !fault.empty())
+      return Damaged(f.journalFileName, "line " + std::to_string(i + 1) + " " + fault);
+    journal.push_back(std::move(j));
+  }
+  return {};
+}
+
+// Every history file's lines, and the numbers that neither they nor the journal hold.
+std::string ReadHistory(Ledger& l, Books& books) {
+  std::vector<int16_t> numbers;
+  for (const std::string& name : HistoryFileNames(l)) {
+    HistoryJournal& h = books.history.emplace_back(HistoryJournal{name, {}});
+    if (std::string failure = ReadJournalFile(l, name, h.lines); !failure.empty()) return failure;
+    for (const JournalRecord& j : h.lines) numbers.push_back(j.transactionNumber);
+  }
+  for (const JournalRecord& j : books.journal) numbers.push_back(j.transactionNumber);
+  books.missing = MissingNumbers(numbers, books.control.lastTransactionNumber);
+  return {};
+}
+
+}  // namespace
+
+void CloseBooksAfterReading(Ledger& l) {
+  CloseAccountFiles(l);
+  CloseJournal(l);
+}
+
+std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
+  LedgerSession session(dos);
+  Ledger& l = session.ledger;
+  std::string failure;
+  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
+    failure = StoreFailureText(code, file, recordNumber);
+    return 2;
+  };
+  try {
+    failure = OpenBooksForReading(l, books.changeUndone);
+    if (failure.empty()) failure = ReadCheckedControl(l, books.control);
+    if (failure.empty()) failure = ReadAccounts(l, books.accounts);
+    if (failure.empty()) failure = ReadJournal(l, books.control, books.journal);
+    books.withHistory = withHistory;
+    if (failure.empty() && withHistory) {
+      l.control = books.control;  // the history files are ordered from its last transaction
+      failure = ReadHistory(l, books);
+    }
+  } catch (const ProgramEnd&) {
+    // The store let its files go; failure says why.
+  }
+  CloseBooksAfterReading(l);
+  return failure;
+}
+
+}  // namespace tf

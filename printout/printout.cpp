@@ -1,0 +1,241 @@
+#include "printout/printout.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos/cp437.h"
+#include "platform/dos/screen.h"
+#include "platform/host/output_check.h"
+
+namespace tf {
+
+namespace {
+
+constexpr unsigned char FormFeed = 12, LineFeed = 10, CarriageReturn = 13;
+constexpr unsigned char CompressOn = 0x0f, CompressOff = 0x12, Escape = 0x1b;
+
+std::string Utf8Of(const PrintedLine& line) {
+  std::string out;
+  for (const PrintedChar& c : line) AppendUtf8(out, Cp437ToUnicode(c.byte));
+  return out;
+}
+
+}  // namespace
+
+void PrintoutReader::Put(unsigned char byte) {
+  pageTouched_ = true;
+  if (column_ >= PrintedLineLimit) return;
+  if (column_ < line_.size())
+    line_[column_] = {byte, compressed_};
+  else
+    line_.push_back({byte, compressed_});
+  ++column_;
+}
+
+void PrintoutReader::EndLine() {
+  page_.lines.push_back(std::move(line_));
+  line_.clear();
+  column_ = 0;
+  pageTouched_ = true;
+  if (page_.lines.size() >= size_t(PrintedPageLines)) EndPage();
+}
+
+void PrintoutReader::EndPage() {
+  if (!line_.empty()) page_.lines.push_back(std::move(line_));
+  line_.clear();
+  column_ = 0;
+  sink_(page_);
+  page_.lines.clear();
+  pageTouched_ = false;
+}
+
+void PrintoutReader::Read(std::string_view bytes) {
+  for (const char ch : bytes) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (escape_) {
+      escape_ = false;
+      if (b == CompressOn) compressed_ = true;
+      continue;
+    }
+    switch (b) {
+      case LineFeed: EndLine(); break;
+      case CarriageReturn: column_ = 0; break;
+      case FormFeed: EndPage(); break;
+      case CompressOn: compressed_ = true; break;
+      case CompressOff: compressed_ = false; break;
+      case Escape: escape_ = true; break;
+      default:
+        if (b >= 32 && b != 127) Put(b);
+        break;
+    }
+  }
+}
+
+void PrintoutReader::Finish() {
+  if (pageTouched_ || !line_.empty()) EndPage();
+}
+
+std::vector<PrintedPage> ReadPrintout(std::string_view bytes) {
+  std::vector<PrintedPage> pages;
+  PrintoutReader reader([&pages](const PrintedPage& page) { pages.push_back(page); });
+  reader.Read(bytes);
+  reader.Finish();
+  return pages;
+}
+
+std::string PageText(const PrintedPage& page) {
+  std::string out;
+  size_t used = page.lines.size();
+  while (used > 0 && page.lines[used - 1].empty()) --used;
+  for (size_t i = 0; i < used; ++i) {
+    std::string text = Utf8Of(page.lines[i]);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += text + "\n";
+  }
+  return out + "\f";
+}
+
+std::string PrintoutText(const std::vector<PrintedPage>& pages) {
+  std::string out;
+  for (const PrintedPage& page : pages) out += PageText(page);
+  return out;
+}
+
+// The printed page is laid out in its own units (points of a page 11 inches high:
+// 12 a line, 7.2 a normal column), then scaled into the sheet within its margins.
+struct PdfPrintout::Drawing {
+  static constexpr double LinePitch = 72.0 / 6;
+  static constexpr double NormalPitch = 72.0 / 10, CompressedPitch = 72.0 / 17;
+  static constexpr double Scale = (PdfPageHeight - 2 * PdfMargin) / (PrintedPageLines * LinePitch);
+
+  std::FILE* out = nullptr;
+  int writeError = 0;  // errno of the first write to `out` that failed
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  double normalSize = 12, compressedSize = 7;
+  std::array<unsigned long, 256> glyphOf{};  // code page 437 byte to the font's glyph
+  std::vector<cairo_glyph_t> run;
+
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    Drawing& d = *static_cast<Drawing*>(closure);
+    if (d.writeError != 0) return CAIRO_STATUS_WRITE_ERROR;
+    if (WriteAll(d.out, std::string_view(reinterpret_cast<const char*>(data), length))) return CAIRO_STATUS_SUCCESS;
+    d.writeError = errno != 0 ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  void Start() {
+    surface = cairo_pdf_surface_create_for_stream(Write, this, PdfPageWidth, PdfPageHeight);
+    cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    // Sizes at which one advance of the font is exactly one column of each pitch.
+    cairo_set_font_size(cr, 10);
+    cairo_text_extents_t m;
+    cairo_text_extents(cr, "M", &m);
+    const double perPoint = m.x_advance > 0 ? m.x_advance / 10 : 0.6;
+    normalSize = NormalPitch / perPoint;
+    compressedSize = CompressedPitch / perPoint;
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    for (int byte = 32; byte < 256; ++byte) {
+      std::string utf8;
+      AppendUtf8(utf8, Cp437ToUnicode(uint8_t(byte)));
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), int(utf8.size()), &glyphs, &count, nullptr,
+                                           nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+          count > 0) {
+        glyphOf[size_t(byte)] = glyphs[0].index;
+      }
+      cairo_glyph_free(glyphs);
+    }
+    cairo_translate(cr, (PdfPageWidth - 80 * NormalPitch * Scale) / 2, PdfMargin);
+    cairo_scale(cr, Scale, Scale);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+  }
+
+  void ShowRun(bool compressed) {
+    if (run.empty()) return;
+    cairo_set_font_size(cr, compressed ? compressedSize : normalSize);
+    cairo_show_glyphs(cr, run.data(), int(run.size()));
+    run.clear();
+  }
+
+  // One line's characters, a run of glyphs for each stretch of one pitch.
+  void DrawLine(const PrintedLine& line, double baseline) {
+    double x = 0;
+    bool compressed = !line.empty() && line.front().compressed;
+    for (const PrintedChar& c : line) {
+      if (c.compressed != compressed) {
+        ShowRun(compressed);
+        compressed = c.compressed;
+      }
+      if (c.byte != ' ') run.push_back(cairo_glyph_t{glyphOf[c.byte], x, baseline});
+      x += c.compressed ? CompressedPitch : NormalPitch;
+    }
+    ShowRun(compressed);
+  }
+};
+
+PdfPrintout::PdfPrintout(std::FILE* out) : drawing_(std::make_unique<Drawing>()) {
+  drawing_->out = out;
+  drawing_->Start();
+}
+
+PdfPrintout::~PdfPrintout() {
+  cairo_destroy(drawing_->cr);
+  cairo_surface_destroy(drawing_->surface);
+}
+
+void PdfPrintout::AddPage(const PrintedPage& page) {
+  Drawing& d = *drawing_;
+  if (cairo_surface_status(d.surface) != CAIRO_STATUS_SUCCESS) return;  // Finish tells
+  for (size_t row = 0; row < page.lines.size(); ++row) {
+    d.DrawLine(page.lines[row], Drawing::LinePitch * (double(row) + 0.8));
+  }
+  cairo_show_page(d.cr);
+}
+
+bool PdfPrintout::Finish(std::string& error) {
+  Drawing& d = *drawing_;
+  cairo_surface_finish(d.surface);
+  const cairo_status_t status = cairo_surface_status(d.surface);
+  if (d.writeError != 0) {
+    error = std::strerror(d.writeError);
+    return false;
+  }
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
+bool WritePdfAndClose(std::FILE* out, std::string_view program, std::string_view what,
+                      const std::function<void(PrintoutReader&)>& feed) {
+  bool finished = false;
+  std::string error;
+  {
+    PdfPrintout pdf(out);
+    PrintoutReader reader([&](const PrintedPage& page) { pdf.AddPage(page); });
+    feed(reader);
+    finished = pdf.Finish(error);
+  }
+  bool written = false;
+  if (finished) {
+    written = CloseOutput(out, program, what);
+  } else {
+    ReportOutputFailure(program, what, error);
+    std::fclose(out);
+  }
+  // The font caches go before the end, so a leak checker sees nothing left behind.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return written;
+}
+
+}  // namespace tf
