@@ -97,6 +97,8 @@ std::string NoAccountText(const AccountRange& r) {
 // The accounts of the ranges in key order, each once.
 std::string ReadChosenAccounts(Ledger& l, std::vector<AccountRange> ranges, std::vector<AccountHistory>& accounts) {
   std::sort(ranges.begin(), ranges.end(), [](const AccountRange& a, const AccountRange& b) { return a.first < b.first; });
+  // Room for every account the ledger holds: only what is used is ever touched.
+  accounts.reserve(size_t(std::max(0, UsedRecordCount(l.files.ledger))));
   for (const AccountRange& range : ranges) {
     bool any = false;
     AccountRecord a;
