@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "console/console.h"
 #include "console/dates.h"
 #include "ledger/closes.h"
 #include "export/export_books.h"
@@ -374,45 +375,53 @@ void JournalWriter::WriteTransactions() {
 }
 
 // The yearly budgets spread over the months of the fiscal year, balanced against one
-// account of their own so that the rule is a transaction.
+// account of their own so that the rule is a transaction. The first k months hold what
+// tfd's budget variance reports pro-rate for k months gone by (the yearly budget times
+// k over the months of the year, to the cent), so a month takes a cent more or less
+// where the budget does not divide; months alike share one rule.
 void JournalWriter::WriteBudgets() {
   const ControlRecord& c = books_.control;
   if (!c.fiscalYearStart.IsSet() || !c.fiscalYearEnd.IsSet() || CompareDates(c.fiscalYearEnd, c.fiscalYearStart) == 2)
     return;
   const int months = std::max<int>(1, MonthsBetween(c.fiscalYearStart, c.fiscalYearEnd));
-  std::string postings, lastMonth;
-  bool lastDiffers = false;
+  struct Budgeted {
+    const ExportAccount* account;
+    Real6 yearly;  // as the report adds it up
+    int64_t sign;
+  };
+  std::vector<Budgeted> budgeted;
   for (const ExportAccount& a : accounts_) {
-    if (a.record == nullptr || !ClassHasBudgets(a.number)) continue;
-    const int64_t yearly = Cents(a.record->yearlyBudget);
-    if (yearly == 0) continue;
-    const int64_t monthly = (yearly >= 0 ? yearly + months / 2 : yearly - months / 2) / months;
-    const int64_t last = yearly - monthly * (months - 1);
-    const int64_t sign = a.record->debitCredit == "D" ? 1 : -1;
-    AppendPosting(postings, a.name, sign * monthly);
-    AppendPosting(lastMonth, a.name, sign * last);
-    lastDiffers = lastDiffers || last != monthly;
+    if (a.record == nullptr || !ClassHasBudgets(a.number) || Cents(a.record->yearlyBudget) == 0) continue;
+    budgeted.push_back({&a, AmountSum(a.record->yearlyBudget).amount(), a.record->debitCredit == "D" ? 1 : -1});
   }
-  if (postings.empty()) return;
+  if (budgeted.empty()) return;
+  auto soFar = [months](const Budgeted& b, int k) {
+    return int64_t(PrintedCents(b.yearly * Real6(double(k)) / Real6(double(months))));
+  };
+  auto monthPostings = [&](int month) {  // month 1 is the first of the year
+    std::string postings;
+    for (const Budgeted& b : budgeted) {
+      AppendPosting(postings, b.account->name, b.sign * (soFar(b, month) - soFar(b, month - 1)));
+    }
+    return postings;
+  };
   CalendarDate after = c.fiscalYearEnd;
   NextDay(after);
+  std::vector<std::pair<int, std::string>> rules;  // first month, postings
+  for (int month = 1; month <= months; ++month) {
+    std::string postings = monthPostings(month);
+    if (rules.empty() || rules.back().second != postings) rules.emplace_back(month, std::move(postings));
+  }
   // No description after the period: ledger takes none there.
   out_ += "; the budgets: each yearly budget over the " + std::to_string(months) + " months of the fiscal year";
-  if (!lastDiffers) {
-    out_ += "\n~ monthly from " + IsoDate(c.fiscalYearStart) + " to " + IsoDate(after) + "\n";
-    out_ += postings;
+  out_ += rules.size() == 1 ? "\n" : ", the first months of the year holding it pro-rated to the cent\n";
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const CalendarDate from = MonthsAfter(c.fiscalYearStart, rules[i].first - 1);
+    const CalendarDate to = i + 1 < rules.size() ? MonthsAfter(c.fiscalYearStart, rules[i + 1].first - 1) : after;
+    out_ += "~ monthly from " + IsoDate(from) + " to " + IsoDate(to) + "\n";
+    out_ += rules[i].second;
     out_ += "    fund balances:budget\n\n";
-    return;
   }
-  // The cents that do not divide go to the last month, so the months add up to the year.
-  const CalendarDate lastStart = MonthsAfter(c.fiscalYearStart, months - 1);
-  out_ += ", the cents left over in the last month\n";
-  out_ += "~ monthly from " + IsoDate(c.fiscalYearStart) + " to " + IsoDate(lastStart) + "\n";
-  out_ += postings;
-  out_ += "    fund balances:budget\n\n";
-  out_ += "~ monthly from " + IsoDate(lastStart) + " to " + IsoDate(after) + "\n";
-  out_ += lastMonth;
-  out_ += "    fund balances:budget\n\n";
 }
 
 std::string JournalWriter::Write() {

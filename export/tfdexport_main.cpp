@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/output_check.h"
+#include "platform/host/output_file.h"
 #include "platform/host/program_info.h"
 #include "export/export_books.h"
 #include "platform/host/tool_machine.h"
@@ -39,7 +40,8 @@ const tf::ProgramHelp Help{
     "reported. Beside tfd or tfdstart, the books as their last completed change left them.\n"
     "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
     "missing or damaged, a change by another program did not end within 60 seconds,\n"
-    "a transaction does not balance, or a wrong command line.\n"};
+    "a transaction does not balance, or a wrong command line. Into a pipe closed before\n"
+    "the output ends (| head) it ends by SIGPIPE, as any filter does: status 141.\n"};
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"
@@ -83,8 +85,12 @@ int main(int argc, char** argv) {
 
   char* real = realpath(dir.c_str(), nullptr);
   if (!real) return Refuse(dir, std::strerror(errno));
-  tf::ToolMachine machine(real, tf::DosDateTime{2026, 1, 1, 0, 0, 0, 0, 0});
+  const std::string booksFolder = real;
   std::free(real);
+  if (const std::string why = tf::WhyNotAnOutput(STDOUT_FILENO, tf::OutputGuard{{booksFolder}, {}}); !why.empty()) {
+    return Refuse("standard output", why);
+  }
+  tf::ToolMachine machine(booksFolder, tf::DosDateTime{2026, 1, 1, 0, 0, 0, 0, 0});
   tf::Dos& dos = machine.dos;
 
   tf::Books books;

@@ -24,6 +24,10 @@ constexpr int ResultColumn = 6;
 constexpr size_t ResultWidth = 72;
 
 constexpr const char* QueueFileName = "\\TESTFILE.QUE";
+// Every station waiting for the signal holds a shared lock on this file; the station
+// that gave the signal keeps it until it can lock this one alone, so that no waiting
+// station misses a signal however short the signalling station's test.
+constexpr const char* WaitFileName = "\\TESTFILE.WAI";
 
 // Key codes as the menu sees them: a character's code, or the scan code of a key
 // without one.
@@ -81,8 +85,10 @@ struct Probe {
   int lastKey = 0;
   FileHandle queueFile;  // locked while this station's signal stands
   bool createdQueue = false;
+  FileHandle waitFile;   // a shared lock on it while this station waits for a signal
   std::string testFileName;
   FileHandle testFile;
+  FileHandle testFileHold;  // locked for the whole program: no other station takes the file
   bool writeRunStarted = false;  // a read-only run is refused until one has
   NetWareStation station;
   std::vector<uint8_t> buffer;  // never set: writes carry what it holds
@@ -133,10 +139,15 @@ void EditOption(Probe& p, int option);
 bool WaitForAllStations(Probe& p);
 enum class QueueState { Absent, Live, Stale };
 QueueState LookAtQueueFile(Probe& p);  // a stale one is removed
+// Removes this station's signal at once (a hang-up)...
 void ReleaseQueueFile(Probe& p);
+// ...or once every station that waited for it has seen it, or a key is pressed.
+void ReleaseQueueFileOnceSeen(Probe& p);
+void LeaveTheWaiters(Probe& p);
 
 // Test file, errors, runs (test_file.cpp, error_window.cpp, test_run.cpp).
 void CreateTestFile(Probe& p);
+void RemoveTestFile(Probe& p);  // closed and deleted, its lock given up last
 bool FileThere(Dos& dos, std::string_view name);  // as a directory search finds it
 std::string TestFileName(int number);
 void ShowErrorWindow(Probe& p, int error);
@@ -184,6 +195,10 @@ void ShowProgress(Probe& p, Progress& progress);
 // loses its decimals, then is given in MB/SEC (1024 KB), with and without them.
 // Without elapsed time there is no rate.
 std::string ResultLine(int64_t elapsedNs, int ioCount, uint32_t totalBytes);
+// A finished run as one line of text for standard output when it is no terminal:
+// "file=TESTFILE.001 io=write record=512 repetitions=1000 order=sequential
+// sizes=steady transfers=1000 bytes=512000 seconds=0.001234 kb/sec=405.2".
+std::string RunResultText(const ProbeParameters& m, std::string_view testFile, const Progress& g);
 int BarLength(double kilobytesPerSecond);  // characters 176, 1 to 66
 int SizeStep(int recordSize, int repetitions, int io);
 

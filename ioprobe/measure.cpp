@@ -95,6 +95,21 @@ void ShowProgress(Probe& p, Progress& g) {
   PresentScreen(p.dos);
 }
 
+std::string RunResultText(const ProbeParameters& m, std::string_view testFile, const Progress& g) {
+  static constexpr const char* io[] = {"", "read", "write", "alternate"};
+  static constexpr const char* sizes[] = {"", "increment", "decrement", "random", "steady"};
+  const double seconds = g.elapsedNs / 1e9;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "file=%.*s io=%s record=%d repetitions=%d order=%s sizes=%s transfers=%d bytes=%lu seconds=%.6f",
+                int(testFile.size()), testFile.data(), io[m.io >= 1 && m.io <= 3 ? m.io : 0], m.recordSize,
+                m.repetitions, m.file == FileOverlay ? "overlay" : "sequential",
+                sizes[m.manipulation >= 1 && m.manipulation <= 4 ? m.manipulation : 0], g.ioCount,
+                static_cast<unsigned long>(g.totalBytes), seconds);
+  // Without elapsed time (a clock that stands still) there is no rate.
+  return std::string(text) + " kb/sec=" + (g.elapsedNs > 0 ? Printed("%.1f", g.totalBytes / seconds / 1024) : "-");
+}
+
 int SizeStep(int recordSize, int repetitions, int io) {
   if (recordSize < repetitions) return 0;
   const int step = recordSize / repetitions;

@@ -1,6 +1,8 @@
 // Multi-station mode: every station waits until one of them creates the queue file in
 // the root of the shared drive, then all start their tests. The station that created
 // it holds a lock on it for its test, so one that nobody holds is a dead station's.
+// The waiting stations hold shared locks on the wait file, and the queue file stays
+// until none is left waiting, so a test shorter than a look's interval misses nobody.
 #include "ioprobe/ioprobe.h"
 
 namespace tf {
@@ -55,7 +57,53 @@ DosResult OpenQueueFile(Probe& p, FileHandle& h) {
   return r.code == DosAccessDenied ? DosOpen(p.dos, QueueFileName, OpenMode::ReadOnly, h) : r;
 }
 
+// The wait file, held shared; refused for a moment while a signalling station holds
+// it alone to remove it, when the next look tries again.
+void JoinTheWaiters(Probe& p) {
+  FileHandle h;
+  DosResult r = DosOpen(p.dos, WaitFileName, OpenMode::ReadWrite, h);
+  if (r.code == DosFileNotFound) r = DosCreate(p.dos, WaitFileName, h);
+  if (!r.ok()) return;  // a share without it: the stations start as they always did
+  if (LockWholeFile(*p.dos.files, h, FileLock::Shared).ok()) {
+    p.waitFile = h;
+    return;
+  }
+  DosClose(p.dos, h);
+}
+
+// A station that came as a round's wait file was removed holds a file of no name: it
+// joins the new one.
+void StayAmongTheWaiters(Probe& p) {
+  if (p.waitFile.isOpen() && FileThere(p.dos, WaitFileName)) return;
+  if (p.waitFile.isOpen()) DosClose(p.dos, p.waitFile);
+  JoinTheWaiters(p);
+}
+
+// Holds the wait file alone in `h`, so no station waits (or there is no such file);
+// false while one still does.
+bool NoStationWaits(Probe& p, FileHandle& h) {
+  const DosResult r = DosOpen(p.dos, WaitFileName, OpenMode::ReadWrite, h);
+  if (!r.ok()) return true;  // none, or one no station could have locked
+  if (LockWholeFile(*p.dos.files, h, FileLock::Exclusive).ok()) return true;
+  DosClose(p.dos, h);
+  return false;
+}
+
+// Removed while held alone, so never from under a station that waits.
+void RemoveWaitFile(Probe& p, FileHandle& h) {
+  if (!h.isOpen()) return;
+  DosDelete(p.dos, WaitFileName);
+  DosClose(p.dos, h);
+}
+
 }  // namespace
+
+void LeaveTheWaiters(Probe& p) {
+  if (!p.waitFile.isOpen()) return;
+  DosClose(p.dos, p.waitFile);
+  FileHandle h;
+  if (NoStationWaits(p, h)) RemoveWaitFile(p, h);
+}
 
 QueueState LookAtQueueFile(Probe& p) {
   FileHandle h;
@@ -77,9 +125,11 @@ QueueState LookAtQueueFile(Probe& p) {
 bool WaitForAllStations(Probe& p) {
   const SavedScreen saved = SaveScreen(p);
   ShowMultiStationPanel(p);
+  JoinTheWaiters(p);
   for (int i = 0; i < 4; ++i) Buzz(p);
   bool signalled = false;
   for (;;) {
+    StayAmongTheWaiters(p);
     const int key = KeyPressed(p.dos) ? ReadProbeKey(p) : 0;
     if (key == KeyEscape) break;
     // The signal is looked for before F1 makes one, so a station never takes
@@ -92,6 +142,7 @@ bool WaitForAllStations(Probe& p) {
     if (signalled) break;
     Delay(p.dos, PollMs);
   }
+  LeaveTheWaiters(p);
   RestoreScreen(p, saved);
   return signalled;
 }
@@ -104,6 +155,17 @@ void ReleaseQueueFile(Probe& p) {
   DosClose(p.dos, p.queueFile);
   if (!removed) DosDelete(p.dos, QueueFileName);
   p.createdQueue = false;
+}
+
+void ReleaseQueueFileOnceSeen(Probe& p) {
+  if (!p.createdQueue) return;
+  FileHandle waitFile;
+  while (!NoStationWaits(p, waitFile) && !KeyPressed(p.dos)) {
+    EndIfHangUp(p);
+    Delay(p.dos, PollMs);
+  }
+  RemoveWaitFile(p, waitFile);
+  ReleaseQueueFile(p);
 }
 
 }  // namespace tf

@@ -8,8 +8,8 @@ namespace {
 
 void CloseOnHangUp(Probe& p) {
   ReleaseQueueFile(p);
-  if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
-  if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
+  LeaveTheWaiters(p);
+  RemoveTestFile(p);
   CursorToThePromptsPlace(p);
 }
 

@@ -4,6 +4,7 @@
 
 #include "changes/rollback.h"
 #include "ioprobe/ioprobe.h"
+#include "platform/net/netware.h"
 
 namespace tf {
 
@@ -29,6 +30,26 @@ std::string FolderOf(const std::string& path) {
   EndProgram(1);
 }
 
+// The test file, emptied and held by an exclusive lock for the whole program; a lock
+// violation when another station holds it. One that nobody holds was left by a station
+// that died, and is taken over.
+DosResult TakeTestFile(Probe& p, const std::string& name) {
+  FileHandle h;
+  DosResult r = DosOpen(p.dos, name, OpenMode::ReadWrite, h);
+  if (r.code == DosFileNotFound) r = DosCreate(p.dos, name, h);
+  if (!r.ok()) return r;
+  r = LockWholeFile(*p.dos.files, h, FileLock::Exclusive);
+  // A file system without locks cannot tell: the file is this station's.
+  if (r.code != DosLockViolation) r = DosTruncate(p.dos, h, 0);
+  if (!r.ok()) {
+    DosClose(p.dos, h);
+    return r;
+  }
+  p.testFileHold = h;
+  p.testFileName = name;
+  return r;
+}
+
 }  // namespace
 
 bool FileThere(Dos& dos, std::string_view name) {
@@ -49,33 +70,44 @@ std::string TestFileName(int number) {
 }
 
 void CreateTestFile(Probe& p) {
-  int number = 0;
   // A station with no connection (not logged in) takes a free number as without IPX.
   if (p.station.ipxAnswers && p.station.connectionNumber > 0) {
-    number = p.station.connectionNumber;
-  } else {
-    for (int n = 1; n <= LastFreeNumber && number == 0; ++n) {
-      if (!FileThere(p.dos, TestFileName(n))) number = n;
+    const std::string name = TestFileName(p.station.connectionNumber);
+    const DosResult r = TakeTestFile(p, name);
+    if (r.code == DosLockViolation) {
+      CannotCreateTestFile(p, name + " is in use by another station with station number " +
+                                  std::to_string(p.station.connectionNumber) +
+                                  ": give each station its own number (the station line of the NETWARE_SERVER file " +
+                                  NetWareServerFileFromEnvironment() + ")");
     }
+    if (!r.ok()) {
+      CannotCreateTestFile(p, "cannot create the test file " + HostPathOf(p.dos, name) + ": " + DosResultReason(r));
+    }
+    return;
   }
-  if (number == 0) {
-    CannotCreateTestFile(p, "cannot create a test file: " + TestFileName(1) + " to " + TestFileName(LastFreeNumber) +
-                                " are all taken in " + FolderOf(HostPathOf(p.dos, TestFileName(1))));
-  }
-  FileHandle h;
-  const DosResult r = DosCreate(p.dos, TestFileName(number), h);
-  if (!r.ok()) {
-    CannotCreateTestFile(p, "cannot create the test file " + HostPathOf(p.dos, TestFileName(number)) + ": " +
+  for (int n = 1; n <= LastFreeNumber; ++n) {
+    if (FileThere(p.dos, TestFileName(n))) continue;
+    const DosResult r = TakeTestFile(p, TestFileName(n));
+    if (r.ok()) return;
+    // Another station starting at the same moment took this number first.
+    if (r.code == DosLockViolation) continue;
+    CannotCreateTestFile(p, "cannot create the test file " + HostPathOf(p.dos, TestFileName(n)) + ": " +
                                 DosResultReason(r));
   }
-  DosClose(p.dos, h);
-  p.testFileName = TestFileName(number);
+  CannotCreateTestFile(p, "cannot create a test file: " + TestFileName(1) + " to " + TestFileName(LastFreeNumber) +
+                              " are all taken in " + FolderOf(HostPathOf(p.dos, TestFileName(1))));
+}
+
+void RemoveTestFile(Probe& p) {
+  if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
+  if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
+  // The lock goes last, so no station takes the file while it is still there.
+  if (p.testFileHold.isOpen()) DosClose(p.dos, p.testFileHold);
+  p.testFileName.clear();
 }
 
 void EndIoprobe(Probe& p) {
-  if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
-  if (!p.testFileName.empty()) DosDelete(p.dos, p.testFileName);
-  p.testFileName.clear();
+  RemoveTestFile(p);
   // The screen is left as it is, so its results stay in the terminal.
   CursorToThePromptsPlace(p);
   p.dos.screen.cursorVisible = true;

@@ -141,6 +141,7 @@ int OneRun(Probe& p) {
   char total[48];
   std::snprintf(total, sizeof total, "Total seconds = %3.1f", g.elapsedNs / 1e9);
   WriteAt(p, 23, 2, total, 11, 5);
+  if (p.dos.textOutput) p.dos.textOutput(RunResultText(m, p.testFileName, g));
   return RunCompleted;
 }
 
@@ -177,9 +178,11 @@ void EndIfHangUp(Probe& p) {
 }
 
 void EndOfTestQuestion(Probe& p) {
-  ReleaseQueueFile(p);
   if (p.testFile.isOpen()) DosClose(p.dos, p.testFile);
   WriteAt(p, 24, 2, "Continue Testing ? (Y/N)", 11, 5);
+  // Asked already, so that a station still waiting for the others to see the signal
+  // shows why it waits and takes the answer as the end of it.
+  ReleaseQueueFileOnceSeen(p);
   for (;;) {
     const int key = ReadProbeKey(p);
     if (key == 'Y' || key == 'y') break;

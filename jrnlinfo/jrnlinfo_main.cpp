@@ -18,7 +18,8 @@ const tf::ProgramHelp Help{
     "Exit status: 0 when the report was given, 1 when the input ended at the name\n"
     "prompt, on Ctrl-C or when the report could not be written, N after\n"
     "\"Runtime error N\" when the file cannot be read; 2 when a setting (DOS_FLUSH) or\n"
-    "the working folder cannot be used.\n"};
+    "the working folder cannot be used. Into a pipe closed before the report ends\n"
+    "(| head) it ends by SIGPIPE, as any filter does: status 141 in the shell.\n"};
 
 }  // namespace
 

@@ -52,6 +52,7 @@ int MainSequence(NbrosterRun& run, std::span<const std::string> args) {
     LineWrite(*run.progress, "Clear, ");
   }
   WaitForRequests(run);
+  run.complete = true;
   return 0;
 }
 
@@ -62,9 +63,21 @@ std::vector<std::string> Advice(const NbrosterRun& run) {
     advice.push_back("NETBIOS_NETWORK is not set: set it to the adapters' network a.b.c (see nbroster(1))");
   } else if (!run.file.createFault.empty()) {
     advice.push_back("cannot create " + run.file.path + ": " + run.file.createFault);
-  } else if (run.polled && run.remoteAsked > 0 && run.remoteOnLine == 0) {
-    advice.push_back("no adapter of " + std::to_string(run.first) + "-" + std::to_string(run.last) + " answered within " +
-                     std::to_string(run.answerWindowMs) + " ms (NETBIOS_TIMEOUT_MS sets the wait)");
+  } else if (run.polled && run.remoteAsked > 0) {
+    const std::string range = std::to_string(run.first) + "-" + std::to_string(run.last);
+    const Netbios::SendRefusals refused = run.netbios->Refused();
+    // A request the system would not send was never waited for: its reason, not the wait's.
+    if (refused.count >= run.remoteAsked) {
+      advice.push_back("no request to the adapters " + range + " could be sent: " + refused.reason +
+                       " (NETBIOS_NETWORK names their network)");
+    } else if (refused.count > 0) {
+      advice.push_back(std::to_string(refused.count) + " of " + std::to_string(run.remoteAsked) +
+                       " requests could not be sent: " + refused.reason);
+    }
+    if (refused.count < run.remoteAsked && run.remoteOnLine == 0) {
+      advice.push_back("no adapter of " + range + " answered within " + std::to_string(run.answerWindowMs) +
+                       " ms (NETBIOS_TIMEOUT_MS sets the wait)");
+    }
   }
   return advice;
 }
@@ -88,15 +101,12 @@ void ExitProcedure(NbrosterRun& run) {
   run.ending = true;
   if (!run.errorFlag) {
     ShowProgress(run, "close, ");
-    CloseOutputFile(run.dos, run.file);
+    FinishOutputFile(run.dos, run.file, run.complete);
     ShowProgress(run, "fill... ");
     RosterWait(run, FillPauseMs);
     ReAddLocalNames(run);
   }
-  if (run.progress != nullptr) {
-    LineToColumnOne(*run.progress);
-    LineClearToEnd(*run.progress);
-  }
+  if (run.progress != nullptr) EndProgressLine(*run.progress);
 }
 
 // No block may go while the adapter can still write into it.
@@ -111,6 +121,15 @@ void CancelPending(NbrosterRun& run) {
 }
 
 }  // namespace
+
+void EndProgressLine(LineConsole& progress) {
+  if (progress.backend->OutputIsTerminal()) {
+    LineToColumnOne(progress);
+    LineClearToEnd(progress);
+  } else if (progress.column != 1) {
+    LineWriteLn(progress);
+  }
+}
 
 bool NetbiosPresent(Netbios* netbios) {
   if (netbios == nullptr) return false;  // the interrupt vector is empty
@@ -133,7 +152,7 @@ NbrosterOutcome RunNbroster(std::span<const std::string> args, LineConsole& cons
   }
   ExitProcedure(run);
   if (run.netbios != nullptr) CancelPending(run);
-  if (run.file.handle.isOpen()) CloseOutputFile(dos, run.file);  // a run cut short before its end
+  FinishOutputFile(dos, run.file, false);  // a run cut short before its end: the last roster stays
   outcome.advice = Advice(run);
   if (!run.file.failure.empty()) outcome.status = ReportOutputFailure("nbroster", run.file.path, run.file.failure);
   return outcome;

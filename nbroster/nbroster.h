@@ -40,6 +40,9 @@ struct RemoteRequest {
 
 struct OutputFile {
   std::string path;
+  // The roster is written here, beside the file the path leads to, and takes its place
+  // only once whole and on the disk: a run cut short leaves the last roster.
+  std::string draft;
   FileHandle handle;
   uint64_t offset = 0;
   std::string createFault;  // why the last attempt to create it failed
@@ -69,6 +72,7 @@ struct NbrosterRun {
   int answerWindowMs = AnswerWindowMs;
   uint8_t first = 0, last = 0;  // the range, once the command line is read
   bool polled = false;          // every adapter of the range had its turn
+  bool complete = false;        // the main sequence ran to its end: the roster is whole
   int remoteAsked = 0;
   int remoteOnLine = 0;
   Dos& dos;
@@ -113,10 +117,17 @@ std::string AdapterNumberText(uint8_t adapter);  // three digits, leading zeros
 std::vector<std::string> FileHeaderLines(const DosDateTime& now);
 
 // The output file, each operation tried up to FileAttempts times; a write or close
-// that fails them all is noted in `file.failure`.
+// that fails them all is noted in `file.failure`. The file is made as its draft;
+// FinishOutputFile puts a whole one in its place and removes any other.
 bool CreateOutputFile(Dos& dos, OutputFile& file);
 void WriteOutputFile(Dos& dos, OutputFile& file, std::string_view bytes);
 void CloseOutputFile(Dos& dos, OutputFile& file);
+void FinishOutputFile(Dos& dos, OutputFile& file, bool whole);
+// This process's draft of the file at `path`: beside the file its links lead to.
+std::string DraftPath(const std::string& path);
+
+// The progress line ends: taken away on a terminal, ended with a line end elsewhere.
+void EndProgressLine(LineConsole& progress);
 
 // NETBIOS is there and answers the invalid command with its return code.
 bool NetbiosPresent(Netbios* netbios);

@@ -33,6 +33,19 @@ void NoteFailure(OutputFile& file, std::string_view what, const DosResult& r) {
   if (!r.ok()) file.failure += " (DOS error " + std::to_string(r.code) + ")";
 }
 
+// Where writing through `path` lands: its symbolic links followed, even to a file that
+// is not there yet, so that the roster replaces the file and not a link.
+std::string LinkTarget(const std::string& path) {
+  std::filesystem::path target(path);
+  std::error_code error;
+  for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, error); ++hop) {
+    const std::filesystem::path to = std::filesystem::read_symlink(target, error);
+    if (error) break;
+    target = to.is_absolute() ? to : target.parent_path() / to;
+  }
+  return target.string();
+}
+
 }  // namespace
 
 std::string OutputFilePath(std::string_view programPath, std::string_view workingDirectory,
@@ -69,10 +82,15 @@ std::vector<std::string> FileHeaderLines(const DosDateTime& now) {
   return {"NBROSTER - NETBIOS adapter roster", stamp, ""};
 }
 
+std::string DraftPath(const std::string& path) {
+  return LinkTarget(path) + "." + std::to_string(::getpid()) + ".new";
+}
+
 bool CreateOutputFile(Dos& dos, OutputFile& file) {
+  file.draft = DraftPath(file.path);
   for (int attempt = 0; attempt < FileAttempts; ++attempt) {
     errno = 0;
-    const DosResult r = DosCreate(dos, file.path, file.handle);
+    const DosResult r = DosCreate(dos, file.draft, file.handle);
     if (r.ok()) {
       file.offset = 0;
       file.createFault.clear();
@@ -96,6 +114,27 @@ void WriteOutputFile(Dos& dos, OutputFile& file, std::string_view bytes) {
     if (r.ok() && bytes.empty()) return;
   }
   if (!bytes.empty()) NoteFailure(file, "not written in full", r);
+}
+
+void FinishOutputFile(Dos& dos, OutputFile& file, bool whole) {
+  if (file.draft.empty()) return;
+  if (whole && file.failure.empty() && file.handle.isOpen()) {
+    const DosResult r = dos.files->Sync(file.handle);
+    if (!r.ok()) NoteFailure(file, "not written to the disk", r);
+  }
+  CloseOutputFile(dos, file);
+  bool placed = false;
+  if (whole && file.failure.empty()) {
+    const std::string target = LinkTarget(file.path);
+    if (::rename(file.draft.c_str(), target.c_str()) == 0) {
+      placed = true;
+      dos.files->SyncFolder(target);
+    } else {
+      file.failure = std::string("not put in place of the last roster: ") + std::strerror(errno);
+    }
+  }
+  if (!placed) DosDelete(dos, file.draft);
+  file.draft.clear();
 }
 
 void CloseOutputFile(Dos& dos, OutputFile& file) {

@@ -54,32 +54,36 @@ void ServiceUntil(NbrosterRun& run, SteadyTime until, Done done) {
   }
 }
 
-void WriteLocalLine(NbrosterRun& run) {
-  const std::string prefix = "Adapter - " + AdapterNumberText(run.localAdapter) + "  User - ";
-  const auto name = std::span(run.localArea).subspan(StatusNames, 16);
+// The name as the console shows it: on a terminal only the characters 32-95, as the
+// adapter's own screen showed them; into a pipe or a file its 15 characters as the
+// file holds them (a control character as "?"), without the suffix byte.
+std::string ConsoleName(const NbrosterRun& run, std::span<const uint8_t> name) {
+  std::string shown;
+  if (run.console.backend->OutputIsTerminal()) {
+    for (uint8_t byte : name) {
+      if (byte >= 32 && byte <= 95) shown.push_back(char(byte));
+    }
+    return shown;
+  }
+  for (uint8_t byte : name.first(15)) shown.push_back(byte < 32 || byte == 127 ? '?' : char(byte));
+  return shown;
+}
+
+// One adapter's line, on the console and in the file with the 16 bytes of its name.
+void WriteAdapterLine(NbrosterRun& run, uint8_t adapter, std::span<const uint8_t> name) {
+  const std::string prefix = "Adapter - " + AdapterNumberText(adapter) + "  User - ";
   LineToColumnOne(run.console);
   LineClearToEnd(run.console);
-  std::string screen = prefix, file = prefix;
-  for (uint8_t byte : name) {
-    if (byte >= 32 && byte <= 95) screen.push_back(char(byte));
-    file.push_back(char(byte));
-  }
-  LineWriteLn(run.console, screen);
-  WriteOutputFile(run.dos, run.file, file + "\r\n");
+  LineWriteLn(run.console, prefix + ConsoleName(run, name));
+  WriteOutputFile(run.dos, run.file, prefix + std::string(name.begin(), name.end()) + "\r\n");
+}
+
+void WriteLocalLine(NbrosterRun& run) {
+  WriteAdapterLine(run, run.localAdapter, std::span<const uint8_t>(run.localArea).subspan(StatusNames, 16));
 }
 
 void WriteOnLineAdapter(NbrosterRun& run, const RemoteRequest& r) {
-  const std::string prefix = "Adapter - " + AdapterNumberText(r.adapter) + "  User - ";
-  LineToColumnOne(run.console);
-  LineClearToEnd(run.console);
-  WriteOutputFile(run.dos, run.file, prefix);
-  LineWrite(run.console, prefix);
-  for (uint8_t byte : std::span(r.area).subspan(StatusNames, 16)) {
-    if (byte >= 32 && byte <= 95) LineWrite(run.console, std::string(1, char(byte)));
-    WriteOutputFile(run.dos, run.file, std::string(1, char(byte)));
-  }
-  LineWriteLn(run.console);
-  WriteOutputFile(run.dos, run.file, "\r\n");
+  WriteAdapterLine(run, r.adapter, std::span<const uint8_t>(r.area).subspan(StatusNames, 16));
 }
 
 void FlashOffLineAdapter(NbrosterRun& run, uint8_t adapter) {
@@ -90,8 +94,7 @@ void FlashOffLineAdapter(NbrosterRun& run, uint8_t adapter) {
   LineWrite(progress, AdapterNumberText(adapter));
   // Nobody sees a flash that does not go to a terminal.
   if (progress.backend->OutputIsTerminal()) RosterWait(run, FlashMs);
-  LineToColumnOne(progress);
-  LineClearToEnd(progress);
+  EndProgressLine(progress);
 }
 
 RemoteRequest& AskAdapter(NbrosterRun& run, uint8_t adapter) {

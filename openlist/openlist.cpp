@@ -10,13 +10,20 @@ bool AsksForUsage(const std::string& argument) {
   return argument.find("/?") != std::string::npos || argument.find("-?") != std::string::npos;
 }
 
-bool ServerIsRecentEnough(NetWareShell& shell) {
+// The server's version and subversion as it gives them; 0 0 when it gives none.
+struct ServerVersion {
+  uint8_t version = 0, subversion = 0;
+};
+
+ServerVersion AskServerVersion(NetWareShell& shell) {
   std::vector<uint8_t> reply = NetWareReplyBuffer(128);
-  if (shell.Request(NetWareRequestBuffer({NetWareGetServerInformation}), reply) != NetWareOk) return false;
-  const uint8_t version = reply[2 + 48];
-  const uint8_t subversion = reply[2 + 49];
+  if (shell.Request(NetWareRequestBuffer({NetWareGetServerInformation}), reply) != NetWareOk) return {};
+  return {reply[2 + 48], reply[2 + 49]};
+}
+
+bool IsRecentEnough(ServerVersion v) {
   // Revision, SFT and TTS levels are compared with 0 and so always pass.
-  return !(version < 2 || (version == 2 && subversion < 10));
+  return !(v.version < 2 || (v.version == 2 && v.subversion < 10));
 }
 
 bool HasConsolePrivileges(NetWareShell& shell) {
@@ -55,6 +62,20 @@ std::string NoNetworkAdvice(const NetWareShell& shell) {
   return "the server file " + shell.ServerFile() + " has no station line (station N, 1-100)";
 }
 
+std::string OldServerAdvice(const NetWareShell& shell, ServerVersion v) {
+  const std::string given = v.version == 0 && v.subversion == 0
+                                ? " has no version line"
+                                : " gives version " + std::to_string(v.version) + " " + std::to_string(v.subversion);
+  return "the server file " + shell.ServerFile() + given + ": OPENLIST needs 2 10 or later (a line such as version 3 11)";
+}
+
+std::string NoConsoleAdvice(const NetWareShell& shell) {
+  return "the server file " + shell.ServerFile() + " gives this station no console privileges (add the line console yes)";
+}
+
+// The start messages ring the bell only where someone hears it.
+std::string Bell(const LineConsole& console) { return console.backend->OutputIsTerminal() ? "\a" : ""; }
+
 }  // namespace
 
 OpenlistOutcome RunOpenlist(const std::vector<std::string>& arguments, LineConsole& console, NetWareShell& shell,
@@ -72,15 +93,17 @@ OpenlistOutcome RunOpenlist(const std::vector<std::string>& arguments, LineConso
   OpenList run{console, shell};
   run.pages = pages;
   run.station = shell.GetConnectionNumber();
-  const bool recentEnough = ServerIsRecentEnough(shell);
+  const ServerVersion version = AskServerVersion(shell);
   const bool privileged = HasConsolePrivileges(shell);
   if (run.station == 0) {
-    LineWrite(console, "\aOPENLIST must be run on a Novell network.\n");
+    LineWrite(console, Bell(console) + "OPENLIST must be run on a Novell network.\n");
     outcome.advice = NoNetworkAdvice(shell);
-  } else if (!recentEnough) {
-    LineWrite(console, "\aOPENLIST requires Advanced Netware V2.10 or greater.\n");
+  } else if (!IsRecentEnough(version)) {
+    LineWrite(console, Bell(console) + "OPENLIST requires Advanced Netware V2.10 or greater.\n");
+    outcome.advice = OldServerAdvice(shell, version);
   } else if (!privileged) {
-    LineWrite(console, "\aYou must have Console Privileges to run OPENLIST.\n");
+    LineWrite(console, Bell(console) + "You must have Console Privileges to run OPENLIST.\n");
+    outcome.advice = NoConsoleAdvice(shell);
   } else {
     for (int connection = 1; connection <= NetWareMaxConnection; ++connection) {
       unsigned objectType = 0;

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "openlist/openlist.h"
 #include "platform/dos/dos.h"
@@ -41,12 +42,13 @@ int main(int argc, char** argv) {
     std::string error;
     keys = tf::LoadKeyScript(keysPath, error);
     if (!keys) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "openlist: %s\n", error.c_str());
       return 2;
     }
     console.keys = keys.get();
   }
-  tf::NetWareShell shell(tf::NetWareServerFileFromEnvironment());
+  tf::NetWareShell shell(tf::NetWareServerFileFromEnvironment(),
+                         [](const std::string& message) { std::fprintf(stderr, "openlist: %s\n", message.c_str()); });
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // Pages are for a person at the terminal, or for the keys a script gives.
   const bool pages = backend.OutputIsTerminal() || keysPath != nullptr;

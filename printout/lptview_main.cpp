@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/host/output_check.h"
+#include "platform/host/output_file.h"
 #include "platform/host/program_info.h"
 #include "printout/printout.h"
 
@@ -32,7 +34,9 @@ const tf::ProgramHelp Help{
     "  DOS_LPT1='|lptview --pdf - | lp' tfd\n"
     "\n"
     "Exit status: 0 written; 1 when the output could not be written; 2 on wrong\n"
-    "arguments or when FILE cannot be read.\n"};
+    "arguments or when FILE cannot be read, or OUT is FILE or a file of the books.\n"
+    "Into a pipe closed before the output ends (| head) it ends by SIGPIPE, as any\n"
+    "filter does: status 141 in the shell.\n"};
 
 int Usage() {
   std::fprintf(stderr,
@@ -121,16 +125,36 @@ int ShowAsText(int fd, const std::string& input) {
 }
 
 int ShowAsPdf(int fd, const std::string& input, const std::string& outPath) {
-  const bool toStandardOutput = outPath == "-";
-  std::FILE* out = toStandardOutput ? stdout : std::fopen(outPath.c_str(), "wb");
-  if (out == nullptr) return Refuse(outPath, errno, tf::OutputFailedStatus);
-  const std::string what = toStandardOutput ? "standard output" : outPath;
   int readError = 0;
-  const bool written = tf::WritePdfAndClose(out, "lptview", what, [&](tf::PrintoutReader& reader) {
-    readError = ReadInput(fd, reader, [&] { return std::ferror(out) == 0; });
-  });
+  auto feed = [&](std::FILE* out) {
+    return [&readError, fd, out](tf::PrintoutReader& reader) {
+      readError = ReadInput(fd, reader, [out] { return std::ferror(out) == 0; });
+    };
+  };
+  bool written = false;
+  if (outPath == "-") {
+    written = tf::WritePdfAndClose(stdout, "lptview", "standard output", feed(stdout));
+  } else {
+    // The new PDF takes the old one's place only once it is whole.
+    tf::ReplacedFile file;
+    if (!file.Open(outPath)) return Refuse(outPath, errno, tf::OutputFailedStatus);
+    written = tf::WritePdf(file.stream(), "lptview", outPath, feed(file.stream())) && readError == 0 &&
+              file.Finish("lptview");
+  }
   if (readError != 0) return Refuse(input, readError, UnreadableStatus);
   return written ? 0 : tf::OutputFailedStatus;
+}
+
+// The output is neither the input nor a file of the books beside it or in this folder.
+std::string WhyNotAnOutputOf(const Arguments& a, const std::string& input) {
+  tf::OutputGuard guard{{"."}, {input == "-" ? "/dev/stdin" : input}};
+  if (input != "-") {
+    guard.booksFolders.push_back(std::filesystem::path(input).parent_path().empty()
+                                     ? std::string(".")
+                                     : std::filesystem::path(input).parent_path().string());
+  }
+  if (a.pdf && *a.pdf != "-") return tf::WhyNotAnOutput(*a.pdf, guard);
+  return tf::WhyNotAnOutput(STDOUT_FILENO, guard);
 }
 
 }  // namespace
@@ -140,6 +164,11 @@ int main(int argc, char** argv) {
   Arguments a;
   if (!ParseArguments(argc, argv, a)) return Usage();
   const std::string input = a.input ? *a.input : DefaultInput();
+  if (const std::string why = WhyNotAnOutputOf(a, input); !why.empty()) {
+    const std::string output = a.pdf && *a.pdf != "-" ? *a.pdf : "standard output";
+    std::fprintf(stderr, "lptview: %s: %s\n", output.c_str(), why.c_str());
+    return 2;
+  }
   const int fd = OpenInput(input);
   if (fd < 0) return Refuse(input, errno, UnreadableStatus);
   return a.text ? ShowAsText(fd, input) : ShowAsPdf(fd, input, *a.pdf);

@@ -215,16 +215,27 @@ bool PdfPrintout::Finish(std::string& error) {
   return true;
 }
 
+namespace {
+
+// The font caches go before the end, so a leak checker sees nothing left behind.
+void ForgetFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+bool DrawPdf(std::FILE* out, std::string& error, const std::function<void(PrintoutReader&)>& feed) {
+  PdfPrintout pdf(out);
+  PrintoutReader reader([&](const PrintedPage& page) { pdf.AddPage(page); });
+  feed(reader);
+  return pdf.Finish(error);
+}
+
+}  // namespace
+
 bool WritePdfAndClose(std::FILE* out, std::string_view program, std::string_view what,
                       const std::function<void(PrintoutReader&)>& feed) {
-  bool finished = false;
   std::string error;
-  {
-    PdfPrintout pdf(out);
-    PrintoutReader reader([&](const PrintedPage& page) { pdf.AddPage(page); });
-    feed(reader);
-    finished = pdf.Finish(error);
-  }
+  const bool finished = DrawPdf(out, error, feed);
   bool written = false;
   if (finished) {
     written = CloseOutput(out, program, what);
@@ -232,10 +243,17 @@ bool WritePdfAndClose(std::FILE* out, std::string_view program, std::string_view
     ReportOutputFailure(program, what, error);
     std::fclose(out);
   }
-  // The font caches go before the end, so a leak checker sees nothing left behind.
-  cairo_debug_reset_static_data();
-  FcFini();
+  ForgetFonts();
   return written;
+}
+
+bool WritePdf(std::FILE* out, std::string_view program, std::string_view what,
+              const std::function<void(PrintoutReader&)>& feed) {
+  std::string error;
+  const bool finished = DrawPdf(out, error, feed);
+  if (!finished) ReportOutputFailure(program, what, error);
+  ForgetFonts();
+  return finished;
 }
 
 }  // namespace tf

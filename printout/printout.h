@@ -103,5 +103,9 @@ class PdfPrintout {
 // made or written, said on standard error as "PROGRAM: WHAT: REASON".
 bool WritePdfAndClose(std::FILE* out, std::string_view program, std::string_view what,
                       const std::function<void(PrintoutReader&)>& feed);
+// The same, leaving `out` open for its owner (a file that replaces another once whole):
+// false when the PDF could not be made, said as above.
+bool WritePdf(std::FILE* out, std::string_view program, std::string_view what,
+              const std::function<void(PrintoutReader&)>& feed);
 
 }  // namespace tf

@@ -23,8 +23,20 @@ struct BalanceRun {
   std::string groupPrefix;
   int groupCount = 0;
   AmountSum groupSum;
-  char section = ' ';
+  // The section whose title was printed last; -1 before the first.
+  int section = -1;
 };
+
+// The statement's sections in their order; fund balances and clearing accounts
+// (classes 3 and 4) are one.
+struct Section {
+  std::string_view title, totalLabel;
+};
+constexpr Section Sections[] = {
+    {"ASSETS", "TOTAL ASSETS"}, {"LIABILITIES", "TOTAL LIABILITIES"}, {"FUND BALANCES", "TOTAL FUND BALANCES"}};
+constexpr int FundBalancesSection = 2;
+
+int SectionOfClass(char classDigit) { return classDigit == '1' ? 0 : classDigit == '2' ? 1 : FundBalancesSection; }
 
 bool IsFundBalanceAccount(const AccountRecord& a) { return GroupPrefix(a) == "300"; }
 
@@ -105,27 +117,23 @@ void PrintClosingLine(BalanceRun& run, std::string_view label, AmountSum amount)
   PrintLine(run.r, AmountAndPercent(run, std::string(label), 49, amount.amount()), 2);
 }
 
-void ChangeSection(BalanceRun& run, char next) {
-  switch (run.section) {
-    case ' ': PrintLine(run.r, "ASSETS", 2); break;
-    case '1':
-      PrintClosingLine(run, "TOTAL ASSETS", run.totalAssets);
-      PrintLine(run.r, "LIABILITIES", 2);
-      break;
-    case '2':
-      PrintClosingLine(run, "TOTAL LIABILITIES", run.totalLiabilities);
-      PrintLine(run.r, "FUND BALANCES", 2);
-      break;
-    case '4': PrintClosingLine(run, "TOTAL FUND BALANCES", run.totalFundBalances); break;
-    case 'F':
-      PrintClosingLine(run, "TOTAL LIABILITIES AND FUND BALANCES", run.totalLiabilities + run.totalFundBalances);
-      break;
-    case 'X':
-      PrintClosingLine(run, "Balancing adjustment", run.totalAssets - run.totalLiabilities - run.totalFundBalances);
-      break;
-    default: break;  // "3": fund balances and clearing accounts are one section
+AmountSum SectionTotal(const BalanceRun& run, int section) {
+  return section == 0 ? run.totalAssets : section == 1 ? run.totalLiabilities : run.totalFundBalances;
+}
+
+void CloseSection(BalanceRun& run) {
+  PrintClosingLine(run, Sections[size_t(run.section)].totalLabel, SectionTotal(run, run.section));
+}
+
+// Closes the open section and opens each one up to `next`, so that a section with no
+// account still stands with its title and its total of 0.00 and no account prints
+// under another class's title.
+void EnterSection(BalanceRun& run, int next) {
+  while (run.section < next) {
+    if (run.section >= 0) CloseSection(run);
+    ++run.section;
+    PrintLine(run.r, Sections[size_t(run.section)].title, 2);
   }
-  run.section = next;
 }
 
 void PrintAccountLine(BalanceRun& run, const AccountRecord& a, Real6 amount) {
@@ -133,7 +141,7 @@ void PrintAccountLine(BalanceRun& run, const AccountRecord& a, Real6 amount) {
     PrintGroupSubtotal(run);
     run.groupPrefix = GroupPrefix(a);
   }
-  if (ClassDigit(a) != run.section) ChangeSection(run, ClassDigit(a));
+  EnterSection(run, SectionOfClass(ClassDigit(a)));
   PrintLine(run.r, AmountAndPercent(run, a.accountNumber + "  " + a.title, 49, amount), 1);
   run.groupSum += amount;
   ++run.groupCount;
@@ -153,12 +161,14 @@ bool PrintAccounts(BalanceRun& run) {
     PrintAccountLine(run, a, AmountPrinted(run, a, firstClearing));
     if (CheckStop(run.r, false)) return false;
   }
-  // The section is "4" now (400000 exists): its total, then the closing lines.
+  // 400000 exists, so the fund balances are open now: their total, then the closing lines.
   PrintGroupSubtotal(run);
-  ChangeSection(run, 'F');
-  ChangeSection(run, 'X');
-  if (!AmountsEqual(run.totalAssets.amount(), (run.totalLiabilities + run.totalFundBalances).amount()))
-    ChangeSection(run, ' ');
+  EnterSection(run, FundBalancesSection);
+  CloseSection(run);
+  const AmountSum liabilitiesAndFunds = run.totalLiabilities + run.totalFundBalances;
+  PrintClosingLine(run, "TOTAL LIABILITIES AND FUND BALANCES", liabilitiesAndFunds);
+  if (!AmountsEqual(run.totalAssets.amount(), liabilitiesAndFunds.amount()))
+    PrintClosingLine(run, "Balancing adjustment", run.totalAssets - run.totalLiabilities - run.totalFundBalances);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host/output_check.h"
+#include "platform/host/output_file.h"
 #include "platform/host/program_info.h"
 #include "sample/sample_ledger.h"
 #include "platform/host/tool_machine.h"
@@ -30,7 +31,8 @@ const tf::ProgramHelp Help{
     "transactions and journal lines written.\n"
     "\n"
     "Exit status: 0 written; 1 when the ledger or the line could not be written;\n"
-    "2 on wrong or incomplete arguments.\n"};
+    "2 on wrong or incomplete arguments, or when standard output is a file of the\n"
+    "books. Into a closed pipe it ends by SIGPIPE, as any filter does: status 141.\n"};
 
 int Usage() {
   std::fprintf(stderr,
@@ -89,8 +91,14 @@ int main(int argc, char** argv) {
     std::perror(a.dir.c_str());
     return 1;
   }
-  tf::ToolMachine machine(real, tf::DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
+  const std::string booksFolder = real;
   std::free(real);
+  // Its line must not land in the books it writes.
+  if (const std::string why = tf::WhyNotAnOutput(STDOUT_FILENO, tf::OutputGuard{{booksFolder}, {}}); !why.empty()) {
+    std::fprintf(stderr, "makeledger: standard output: %s\n", why.c_str());
+    return 2;
+  }
+  tf::ToolMachine machine(booksFolder, tf::DosDateTime{2026, 12, 18, 5, 17, 0, 0, 0});
   tf::Dos& dos = machine.dos;
   tf::SampleLedgerSummary s;
   try {

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/host/run_program.h"
 #include "platform/host/output_check.h"
+#include "platform/host/output_file.h"
 #include "platform/host/program_info.h"
 #include "printout/printout.h"
 #include "tfdreport/tfdreport_run.h"
@@ -62,7 +64,8 @@ std::string HelpDetails() {
       "                        NUMBER is six digits or a range NNNNNN-NNNNNN; given again, more\n"
       "                        accounts (printed after the reports above, in number order)\n"
       "\n"
-      "  --output FILE         the printer's bytes to FILE (default, or -: standard output)\n"
+      "  --output FILE         the printer's bytes to FILE (default, or -: standard output;\n"
+      "                        at a terminal without --output, the pages as text)\n"
       "  --pdf OUT             the pages as a PDF, as lptview draws them (- for standard output)\n"
       "  --drive LETTER        the data drive the system control listing names (default C)\n"
       "  DIR                   the folder of the data files (default: the working folder)\n"
@@ -78,14 +81,16 @@ std::string HelpDetails() {
       "or damaged, a report would end tfd (a balance sheet without 400000), a change by\n"
       "another program did not end within 60 seconds, DOS_CLOCK cannot be used, or a\n"
       "wrong command line. Beside a running tfd or tfdstart the books are read as their\n"
-      "last completed change left them.\n"
+      "last completed change left them. Into a pipe closed before the output ends (| head)\n"
+      "it ends by SIGPIPE, as any filter does: status 141 in the shell.\n"
       "\n"
       "Environment:\n"
       "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the run stamp's date and time\n";
   return text;
 }
 
-int Usage() {
+int Usage(const std::string& problem = {}) {
+  if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", Name, problem.c_str());
   std::fputs(
       "usage: tfdreport REPORT... [--output FILE | --pdf OUT] [--drive LETTER] [DIR]\n"
       "REPORT is --trial-balance, --budget-listing, ... --journal, --all, --journal-file FILE,\n"
@@ -121,39 +126,49 @@ bool SetReport(CommandLine& c, const std::string& arg) {
   return known;
 }
 
-bool ParseCommandLine(int argc, char** argv, CommandLine& c) {
+// Empty when the command line is good; else what is wrong with it, for the user.
+std::string ParseCommandLine(int argc, char** argv, CommandLine& c) {
   bool haveDir = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if ((arg == "--output" || arg == "--pdf") && hasValue) {
-      if (!c.output.empty() || !c.pdf.empty()) return false;
+    if (arg == "--output" || arg == "--pdf" || arg == "--drive") {
+      if (!hasValue || std::string(argv[i + 1]).empty()) return arg + " needs a value";
+    }
+    if (arg == "--output" || arg == "--pdf") {
+      if (!c.output.empty() || !c.pdf.empty()) return "only one of --output and --pdf, once";
       (arg == "--output" ? c.output : c.pdf) = argv[++i];
-      if ((arg == "--output" ? c.output : c.pdf).empty()) return false;
-    } else if (arg == "--drive" && hasValue) {
+    } else if (arg == "--drive") {
       const std::string letter = argv[++i];
-      if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) return false;
+      if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) {
+        return "--drive " + letter + ": not a drive letter";
+      }
       c.drive = char(std::toupper(static_cast<unsigned char>(letter[0])));
-    } else if (arg == "--journal-file" && hasValue) {
-      if (!c.journalFile.empty() || std::string(argv[i + 1]).empty()) return false;
+    } else if (arg == "--journal-file") {
+      if (!hasValue || std::string(argv[i + 1]).empty()) return arg + " needs a value";
+      if (!c.journalFile.empty()) return "only one --journal-file";
       c.journalFile = argv[++i];
       SetReport(c, "--journal");
     } else if (arg == "--history") {
       c.history = true;
       SetReport(c, "--journal");
-    } else if (arg == "--account" && hasValue) {
+    } else if (arg == "--account") {
+      if (!hasValue) return arg + " needs a value";
+      const std::string accounts = argv[++i];
       tf::AccountRange range;
-      if (!tf::ParseAccountRange(argv[++i], range)) return false;
+      if (!tf::ParseAccountRange(accounts, range)) return "--account " + accounts + ": not six digits or NNNNNN-NNNNNN";
       c.accounts.push_back(range);
       c.anyReport = true;
-    } else if (!arg.empty() && arg[0] != '-' && !haveDir) {
+    } else if (!arg.empty() && arg[0] != '-') {
+      if (haveDir) return arg + ": one folder of data files only (" + c.dir + " is the first)";
       c.dir = arg;
       haveDir = true;
     } else if (!SetReport(c, arg)) {
-      return false;
+      return arg + ": not an option of tfdreport";
     }
   }
-  return c.anyReport && (c.journalFile.empty() || !c.history);
+  if (!c.journalFile.empty() && c.history) return "--journal-file or --history, not both";
+  return c.anyReport ? std::string() : "no report chosen";
 }
 
 tf::ReportsRequest RequestOf(const CommandLine& c) {
@@ -168,50 +183,57 @@ tf::ReportsRequest RequestOf(const CommandLine& c) {
   return request;
 }
 
-// A file named like the ledger's own (any .TFD, the rollback files) in the ledger's
-// folder is never written, whatever the command line says.
-bool IsLedgerFile(const std::string& path, const std::string& ledgerDir) {
-  const std::filesystem::path p(path);
-  std::error_code error;
-  const std::filesystem::path folder = p.parent_path().empty() ? "." : p.parent_path();
-  if (!std::filesystem::equivalent(folder, ledgerDir, error)) return false;
-  std::string name = p.filename().string();
-  for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return name.ends_with(".TFD") || name.starts_with(".TFD-ROLLBACK");
+// The output named on the command line (or standard output) is never one of the books.
+std::string WhyNotAnOutputHere(const CommandLine& c, const std::string& ledgerDir) {
+  const tf::OutputGuard guard{{ledgerDir}, {}};
+  const std::string& named = c.pdf.empty() ? c.output : c.pdf;
+  if (named.empty() || named == "-") return tf::WhyNotAnOutput(STDOUT_FILENO, guard);
+  return tf::WhyNotAnOutput(named, guard);
 }
 
-int WriteFile(const std::string& bytes, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
+// A new file that takes the old one's place once it is whole.
+int WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  tf::ReplacedFile file;
+  if (!file.Open(path)) {
     std::fprintf(stderr, "%s: %s: %s\n", Name, path.c_str(), std::strerror(errno));
     return tf::OutputFailedStatus;
   }
-  tf::WriteAll(file, bytes);
-  return tf::CloseOutput(file, Name, path) ? 0 : tf::OutputFailedStatus;
+  if (!write(file.stream())) return tf::OutputFailedStatus;
+  return file.Finish(Name) ? 0 : tf::OutputFailedStatus;
 }
 
 // The PDF page by page through lptview's layout, to the file or to standard output.
 int WritePdf(const std::string& bytes, const std::string& out) {
-  const bool toStandardOutput = out == "-";
-  std::FILE* file = toStandardOutput ? stdout : std::fopen(out.c_str(), "wb");
-  if (!file) {
-    std::fprintf(stderr, "%s: %s: %s\n", Name, out.c_str(), std::strerror(errno));
-    return tf::OutputFailedStatus;
-  }
-  const std::string what = toStandardOutput ? "standard output" : out;
-  const bool written = tf::WritePdfAndClose(file, Name, what, [&](tf::PrintoutReader& reader) {
+  auto feed = [&](tf::PrintoutReader& reader) {
     reader.Read(bytes);
     reader.Finish();
-  });
-  return written ? 0 : tf::OutputFailedStatus;
+  };
+  if (out == "-") return tf::WritePdfAndClose(stdout, Name, "standard output", feed) ? 0 : tf::OutputFailedStatus;
+  return WriteFile(out, [&](std::FILE* file) { return tf::WritePdf(file, Name, out, feed); });
+}
+
+// At a terminal the printer's control bytes would garble it: the pages as text.
+int WriteToStandardOutput(const std::string& bytes, bool named) {
+  if (!named && ::isatty(STDOUT_FILENO)) {
+    for (const tf::PrintedPage& page : tf::ReadPrintout(bytes)) tf::WriteAll(stdout, tf::PageText(page));
+  } else {
+    tf::WriteAll(stdout, bytes);
+  }
+  return tf::EndWithOutput(0, Name);
 }
 
 int WriteReports(const std::string& bytes, const CommandLine& c) {
   if (!c.pdf.empty()) return WritePdf(bytes, c.pdf);
-  if (!c.output.empty() && c.output != "-") return WriteFile(bytes, c.output);
-  tf::WriteAll(stdout, bytes);
-  return tf::EndWithOutput(0, Name);
+  if (c.output.empty() || c.output == "-") return WriteToStandardOutput(bytes, !c.output.empty());
+  // A refused write shows at the flush, where Finish says why.
+  return WriteFile(c.output, [&](std::FILE* file) {
+    tf::WriteAll(file, bytes);
+    return true;
+  });
 }
+
+constexpr const char* NoBooksText =
+    "no books here (no SCR.TFD, LEDGER.TFD, INDEX.TFD or TRANJRNL.TFD); name the folder that holds them: tfdreport REPORT... DIR";
 
 }  // namespace
 
@@ -223,7 +245,7 @@ int main(int argc, char** argv) {
                              details};
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, help)) return *status;
   CommandLine c;
-  if (!ParseCommandLine(argc, argv, c)) return Usage();
+  if (const std::string problem = ParseCommandLine(argc, argv, c); !problem.empty()) return Usage(problem);
   std::string clockError;
   const std::unique_ptr<tf::Clock> clock = tf::ClockFromEnvironment(clockError);
   if (!clock) return Refuse("DOS_CLOCK", clockError);
@@ -232,9 +254,11 @@ int main(int argc, char** argv) {
   if (!real) return Refuse(c.dir, std::strerror(errno));
   const std::string ledgerDir = real;
   std::free(real);
-  for (const std::string* out : {&c.output, &c.pdf})
-    if (!out->empty() && *out != "-" && IsLedgerFile(*out, ledgerDir))
-      return Refuse(*out, "a file of the ledger is never written");
+  const std::string& named = c.pdf.empty() ? c.output : c.pdf;
+  if (const std::string why = WhyNotAnOutputHere(c, ledgerDir); !why.empty()) {
+    return Refuse(named.empty() || named == "-" ? "standard output" : named, why);
+  }
+  if (!tf::FolderHoldsBooks(ledgerDir)) return Refuse(c.dir, NoBooksText);
 
   tf::ToolMachine machine(ledgerDir, tf::DosDateTime{}, c.drive);
   machine.dos.clock = clock.get();  // the run stamp is the time of printing, as in tfd

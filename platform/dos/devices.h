@@ -176,7 +176,11 @@ class Printer {
   // After Close: where the bytes of the run went and how to look at them, one line
   // for the user; empty when nothing was printed.
   virtual std::string WherePrinted() const { return {}; }
+  // After Close: what a printer command wrote on its standard output and error during
+  // the run (the first CommandOutputKept bytes), which never reaches the screen.
+  virtual std::string CommandOutput() const { return {}; }
 };
+inline constexpr size_t CommandOutputKept = 64 * 1024;
 
 // Keeps every byte, and where each job ended.
 class MemoryPrinter : public Printer {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/devices.h"
@@ -55,6 +56,9 @@ struct Dos {
   bool hangUpHooksRunning = false;  // meanwhile key waits end at once, faults fail
   // Lines for standard error once the terminal is restored (platform/dos/end_notes.h).
   EndNotes endNotes;
+  // Where a screen program's results go as lines of text when standard output is a
+  // pipe or a file, where no screen is drawn; empty on a terminal.
+  std::function<void(std::string_view line)> textOutput;
 };
 
 // Keys. ReadKeyByte presents the screen and blocks without using the CPU; a hang-up,

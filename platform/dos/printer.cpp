@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "platform/dos/devices.h"
@@ -45,11 +47,15 @@ class FilePrinter : public Printer {
     taken = 0;
     if (bytes.empty()) return {};
     if (fd_ < 0) fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return PrinterFailure(CriticalNotReady);
+    if (fd_ < 0) {
+      lost_ = std::strerror(errno);
+      return PrinterFailure(CriticalNotReady);
+    }
     while (taken < bytes.size()) {
       const ssize_t n = ::write(fd_, bytes.data() + taken, bytes.size() - taken);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {  // a full disk, a size limit, an I/O error
+        lost_ = std::strerror(n < 0 ? errno : ENOSPC);
         close(fd_);
         fd_ = -1;
         return PrinterFailure(CriticalWriteFault);
@@ -57,6 +63,7 @@ class FilePrinter : public Printer {
       taken += size_t(n);
       appended_ = true;
     }
+    lost_.clear();  // a retry put it right
     return {};
   }
   void Close() override {
@@ -64,8 +71,12 @@ class FilePrinter : public Printer {
     fd_ = -1;
   }
   std::string WherePrinted() const override {
-    if (!appended_) return {};
     const std::string file = ShellWord(path_);
+    if (!lost_.empty()) {
+      return std::string(appended_ ? "printed reports were appended to " + file + ", but the" : "the") +
+             " last report was not printed: the printer file " + file + " (DOS_LPT1) could not be written: " + lost_;
+    }
+    if (!appended_) return {};
     return "printed reports were appended to " + file + "; to view them: lptview --text " + file + " | less";
   }
 
@@ -73,6 +84,7 @@ class FilePrinter : public Printer {
   std::string path_;
   int fd_ = -1;
   bool appended_ = false;
+  std::string lost_;  // why the last bytes could not be written; empty once they were
 };
 
 // Writes to a pipe with SIGPIPE held back, so a command that has gone away is a
@@ -125,7 +137,10 @@ int WaitForCommand(pid_t pid) {
 class PipePrinter : public Printer {
  public:
   explicit PipePrinter(std::string command) : command_(std::move(command)) {}
-  ~PipePrinter() override { Close(); }
+  ~PipePrinter() override {
+    Close();
+    if (said_ >= 0) close(said_);
+  }
 
   DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
     job_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -148,6 +163,20 @@ class PipePrinter : public Printer {
     const bool whole = sent_ == job_.size();
     lastStatus_ = Stop();
     if (whole && lastStatus_ == 0) job_.clear();
+  }
+
+  std::string CommandOutput() const override {
+    std::string text;
+    if (said_ < 0) return text;
+    char buffer[4096];
+    for (off_t at = 0; text.size() < CommandOutputKept;) {
+      const ssize_t n = pread(said_, buffer, sizeof buffer, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, size_t(n));
+      at += n;
+    }
+    return text;
   }
 
   std::string WherePrinted() const override {
@@ -191,6 +220,13 @@ class PipePrinter : public Printer {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    // What the command says (lp's "request id is ...") would land on the program's
+    // screen: it is kept for the end of the run instead.
+    if (said_ < 0) said_ = memfd_create("printer-command-output", MFD_CLOEXEC);
+    if (said_ >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, said_, STDOUT_FILENO);
+      posix_spawn_file_actions_adddup2(&actions, said_, STDERR_FILENO);
+    }
     // The command starts with the signals as a shell would give them.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -246,6 +282,7 @@ class PipePrinter : public Printer {
   size_t sent_ = 0;  // how many of them the running command was given
   int runs_ = 0;
   int lastStatus_ = 0;
+  int said_ = -1;  // the commands' standard output and error, every run's
 };
 
 }  // namespace

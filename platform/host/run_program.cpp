@@ -1,6 +1,8 @@
 // main's half of the platform: the backends chosen from the environment, the run of
 // the program body, and the way back to a clean terminal and an exit status.
 #include <errno.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,8 +11,10 @@
 #include <fstream>
 
 #include "platform/host/run_program.h"
+#include "platform/host/output_check.h"
 #include "platform/dos/dos.h"
 #include "platform/net/netware.h"
+#include "platform/host/output_file.h"
 #include "platform/host/terminal.h"
 
 namespace tf {
@@ -50,7 +54,11 @@ bool ChooseOnOff(const char* name, std::initializer_list<const char*> offWords,
   for (const char* w : onWords) {
     if (value == w) return true;
   }
-  error = std::string(name) + "=" + value + ": not a setting this program knows";
+  std::string takes;
+  for (auto words : {offWords, onWords}) {
+    for (const char* w : words) takes += (takes.empty() ? "" : " or ") + std::string(w);
+  }
+  error = std::string(name) + "=" + value + ": " + name + " takes " + takes;
   return false;
 }
 
@@ -76,16 +84,59 @@ bool ChooseKeysAndDisplay(Platform& p, bool mono, bool soundOff, std::string& er
   return true;
 }
 
+// The printer file is appended to by design, so it must never be a file of the books
+// in the working folder or on a drive.
+bool ChoosePrinterFile(const std::string& setting, const DriveMap& drives, std::string& error) {
+  if (setting.empty() || setting[0] == '|') return true;
+  const std::string path = setting[0] == '/' ? setting : drives.workingDirectory + "/" + setting;
+  OutputGuard guard{{drives.workingDirectory}, {}};
+  for (const auto& [letter, root] : drives.roots) guard.booksFolders.push_back(root);
+  const std::string why = WhyNotAnOutput(path, guard);
+  if (why.empty()) return true;
+  // "it is SCR.TFD of the books ..." said of the printer file
+  error = "DOS_LPT1=" + setting + ": the printer file" + why.substr(why.find(' '));
+  return false;
+}
+
+// A DOS_DRIVE_C that names no folder would only show as a drive that is not ready.
+bool CheckDriveC(std::string& error) {
+  const std::string value = Setting("DOS_DRIVE_C");
+  if (value.empty()) return true;
+  struct stat st {};
+  const std::string folder = value[0] == '/' ? value : WorkingDirectory() + "/" + value;
+  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  error = "DOS_DRIVE_C=" + value + ": no such folder" + (folder == value ? "" : " (" + folder + ")");
+  return false;
+}
+
+// Standard output when it is no terminal, for the results a screen program gives as
+// text; a closed pipe is an error of the write, not the end of the program.
+void SetUpTextOutput(Platform& p) {
+  if (::isatty(STDOUT_FILENO)) return;
+  p.dos.textOutput = [&p](std::string_view line) {
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &saved);
+    errno = 0;
+    const bool written = WriteAll(stdout, std::string(line) + "\n") && std::fflush(stdout) == 0;
+    if (!written && p.textOutputError == 0) p.textOutputError = errno != 0 ? errno : EIO;
+    ::sigaction(SIGPIPE, &saved, nullptr);
+    p.wroteText = true;
+  };
+}
+
 bool BuildPlatform(Platform& p, std::string& error) {
   std::string cwd = WorkingDirectory();
   bool mono = false, soundOff = false, flushOff = false;
-  if (!ChooseClock(p, error) || !ChooseOnOff("DOS_DISPLAY", {"mono"}, {"colour", "color"}, mono, error) ||
+  if (!ChooseClock(p, error) || !CheckDriveC(error) || !ChooseOnOff("DOS_DISPLAY", {"mono"}, {"colour", "color"}, mono, error) ||
       !ChooseOnOff("DOS_SOUND", {"off"}, {"on"}, soundOff, error) ||
       !ChooseOnOff("DOS_FLUSH", {"off"}, {"on"}, flushOff, error)) {
     return false;
   }
   p.screenDumpPath = Setting("DOS_SCREEN");
-  auto posix = std::make_unique<PosixFileSystem>(DriveMapFromEnvironment(cwd));
+  const DriveMap drives = DriveMapFromEnvironment(cwd);
+  if (!ChoosePrinterFile(Setting("DOS_LPT1"), drives, error)) return false;
+  auto posix = std::make_unique<PosixFileSystem>(drives);
   posix->SetFlushing(!flushOff);
   p.rollback = std::make_unique<RollbackFileSystem>(*posix);
   p.files = std::move(posix);
@@ -102,14 +153,22 @@ bool BuildPlatform(Platform& p, std::string& error) {
   p.dos.rollback = p.rollback.get();
   p.dos.printer = p.printer.get();
   p.dos.netware = p.netware.get();
+  SetUpTextOutput(p);
   return true;
 }
 
-void WriteScreenDump(const Platform& p) {
+// "NAME: " before each message of the platform's own, when the program has a name.
+std::string Named(std::string_view programName, const std::string& message) {
+  return programName.empty() ? message : std::string(programName) + ": " + message;
+}
+
+void WriteScreenDump(const Platform& p, std::string_view programName) {
   if (p.screenDumpPath.empty()) return;
   std::ofstream out(p.screenDumpPath, std::ios::binary | std::ios::trunc);
   out << ScreenUtf8(p.dos.screen);
-  if (!out) std::fprintf(stderr, "DOS_SCREEN=%s: cannot write the screen\n", p.screenDumpPath.c_str());
+  if (!out) {
+    std::fprintf(stderr, "%s\n", Named(programName, "DOS_SCREEN=" + p.screenDumpPath + ": cannot write the screen").c_str());
+  }
 }
 
 void RestoreTerminal(Platform& p) {
@@ -119,10 +178,25 @@ void RestoreTerminal(Platform& p) {
   p.display->Restore();
 }
 
+// What the printer command said, a note a line, before where the printouts went.
+void NoteCommandOutput(EndNotes& notes, const std::string& said) {
+  size_t at = 0;
+  for (int line = 1; at < said.size(); ++line) {
+    size_t end = said.find('\n', at);
+    if (end == std::string::npos) end = said.size();
+    std::string text = said.substr(at, end - at);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    notes.Set("printer-command-" + std::to_string(line), "the printer command said: " + text);
+    at = end + 1;
+  }
+  if (said.size() >= CommandOutputKept) notes.Set("printer-command-more", "the printer command said more than that");
+}
+
 // The user learns where the run's printout went once the terminal is theirs again.
 void NoteWherePrinted(Platform& p) {
   if (!p.printer) return;
   p.printer->Close();
+  NoteCommandOutput(p.dos.endNotes, p.printer->CommandOutput());
   const std::string where = p.printer->WherePrinted();
   if (!where.empty()) p.dos.endNotes.Set("printout", where);
 }
@@ -161,7 +235,7 @@ int RunProgram(std::string_view programName, const std::function<void(Dos&)>& pr
   InstallHangUpSignals();
   if (!BuildPlatform(p, error)) {
     RestoreTerminal(p);
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", Named(programName, error).c_str());
     return 2;
   }
   int status = 0;
@@ -171,18 +245,21 @@ int RunProgram(std::string_view programName, const std::function<void(Dos&)>& pr
     status = end.code;
   } catch (const std::exception& e) {
     RestoreTerminal(p);
-    std::fprintf(stderr, "internal error: %s\n", e.what());
+    std::fprintf(stderr, "%s\n", Named(programName, std::string("internal error: ") + e.what()).c_str());
     status = 1;
   } catch (...) {
     RestoreTerminal(p);
-    std::fprintf(stderr, "internal error\n");
+    std::fprintf(stderr, "%s\n", Named(programName, "internal error").c_str());
     status = 1;
   }
   RestoreTerminal(p);
-  if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", p.netwareFault.c_str());
+  if (!p.netwareFault.empty()) std::fprintf(stderr, "%s\n", Named(programName, p.netwareFault).c_str());
   NoteWherePrinted(p);
   std::fputs(p.dos.endNotes.Text(programName).c_str(), stderr);
-  WriteScreenDump(p);
+  WriteScreenDump(p, programName);
+  if (p.wroteText && !CloseOutput(stdout, programName, "standard output", p.textOutputError)) {
+    status = OutputFailedStatus;
+  }
   return status;
 }
 

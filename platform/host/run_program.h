@@ -27,6 +27,8 @@ struct Platform {
   std::unique_ptr<NetWareShell> netware;  // NETWARE_SERVER
   std::string netwareFault;  // shown once the terminal is restored
   std::string screenDumpPath;  // DOS_SCREEN
+  bool wroteText = false;      // through dos.textOutput
+  int textOutputError = 0;     // errno of the first line standard output did not take
 };
 
 // Sets up the platform from the environment, runs the program, restores the terminal,

@@ -108,6 +108,13 @@ class Netbios {
   // at most timeoutMs for something to happen. A signal ends the wait early.
   virtual void Service(int timeoutMs) = 0;
   virtual bool AnyPending() const = 0;
+  // The remote requests the system would not send (each then times out as a lost one
+  // would), and its reason for the last of them; none on a backend that cannot tell.
+  struct SendRefusals {
+    int count = 0;
+    std::string reason;
+  };
+  virtual SendRefusals Refused() const { return {}; }
 };
 
 // The names this station starts with, and those added to it.

@@ -88,6 +88,7 @@ class NbtNetbios : public Netbios {
   uint8_t Call(Ncb& ncb, std::span<uint8_t> buffer) override;
   void Service(int timeoutMs) override;
   bool AnyPending() const override { return !pending_.empty(); }
+  SendRefusals Refused() const override { return refused_; }
 
  private:
   struct Pending {
@@ -112,6 +113,7 @@ class NbtNetbios : public Netbios {
   std::vector<Pending> pending_;
   std::vector<uint8_t> datagram_ = std::vector<uint8_t>(65536);
   std::vector<NetbiosName> replyNames_;
+  SendRefusals refused_;
 };
 
 uint8_t NbtNetbios::Call(Ncb& ncb, std::span<uint8_t> buffer) {
@@ -152,10 +154,12 @@ uint8_t NbtNetbios::AdapterStatus(Ncb& ncb, std::span<uint8_t> area, bool wait) 
     const uint8_t host[4] = {settings_.network[0], settings_.network[1], settings_.network[2], adapter};
     std::memcpy(&to.sin_addr, host, 4);
     const auto request = NodeStatusRequest(id);
-    // A request that cannot go out is left to time out, as a lost one would.
-    const ssize_t sent =
-        sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    (void)sent;
+    // A request that cannot go out is left to time out, as a lost one would; the
+    // system's reason is kept for the program to give.
+    if (sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+      ++refused_.count;
+      refused_.reason = std::strerror(errno);
+    }
     pending_.push_back({&ncb, area, adapter, to.sin_addr.s_addr, id,
                         SteadyClock::now() + std::chrono::milliseconds(settings_.remoteTimeoutMs)});
     Complete(ncb, NetbiosPending);

@@ -306,7 +306,12 @@ TEST(TfdexportJournal, WhatTheJournalDoesNotHoldIsDatedInItsPeriodAndTheBudgetsA
   for (const auto& row : CsvRows(months.out))
     if (row.size() >= 9 && row[7] == "revenues:500001 Gifts") monthly[row[1]] = row[8];
   ASSERT_EQ(monthly.size(), 12u) << months.out;
-  for (const auto& [date, amount] : monthly) EXPECT_EQ(amount, date == "1989-12-01" ? "-333.37" : "-333.33") << date;
+  // After k months the budget so far is 4,000.00 x k / 12 to the cent, as the budget
+  // variance reports pro-rate it: 333.33, 666.67, 1,000.00, ...
+  for (const auto& [date, amount] : monthly) {
+    const int month = std::stoi(date.substr(5, 2));
+    EXPECT_EQ(amount, month % 3 == 2 ? "-333.34" : "-333.33") << date;
+  }
 }
 
 TEST(TfdexportJournal, BooksOutOfBalanceShowTheDifferenceInTheTotal) {
@@ -431,6 +436,22 @@ TEST(Tfdexport, MissingOrDamagedFilesAreRefusedWithStatus2AndLeftAlone) {
   const Ran usage = RunCommand(scratch, "'" + BinDir() + "/tfdexport' '" + scratch.path() + "'");
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: tfdexport --journal [DIR]"), std::string::npos) << usage.err;
+}
+
+// Standard output sent to a file of the books (here appended to, as >> does) is
+// refused before anything is written there.
+TEST(Tfdexport, StandardOutputIntoTheBooksIsRefused) {
+  LedgerFixture f;
+  const std::string control = f.t.FileBytes("SCR.TFD");
+  TempDir scratch;
+  const std::string command = "'" + BinDir() + "/tfdexport' --csv '" + f.t.driveC.path() + "' >> '" +
+                              f.File("SCR.TFD") + "' 2> '" + scratch.File("err.txt") + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_NE(ReadHostFile(scratch.File("err.txt")).find("standard output: it is SCR.TFD of the books"),
+            std::string::npos)
+      << ReadHostFile(scratch.File("err.txt"));
+  EXPECT_TRUE(f.t.FileBytes("SCR.TFD") == control);
 }
 
 }  // namespace

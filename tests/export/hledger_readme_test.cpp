@@ -11,6 +11,8 @@
 #include <regex>
 #include <sstream>
 
+#include "console/dates.h"
+#include "store/records.h"
 #include "tests/support/test_dos.h"
 
 namespace tf {
@@ -168,14 +170,38 @@ std::vector<std::string> ReadmeCommands(const std::string& prefix) {
   return commands;
 }
 
-// The sample ledger in demo/ beside build/bin, as the README's commands expect them
-// from the source folder, and the reports tfd prints on it.
+// The lines of the README that set the shell variables its budget command uses.
+std::string ReadmeBudgetDates() {
+  std::string lines;
+  for (const char* variable : {"start=", "processed=", "days=", "end="}) {
+    const std::vector<std::string> found = ReadmeCommands(variable);
+    EXPECT_EQ(found.size(), 1u) << variable;
+    for (const std::string& line : found) lines += line + " && ";
+  }
+  return lines;
+}
+
+// The dates of the sample's fiscal year that a test moves its processing date to.
+struct BooksDates {
+  CalendarDate periodStart, periodEnd, processed;
+};
+
+// The sample ledger in demo/, with the README's programs on the path as its commands
+// expect them, and the reports tfd prints on it.
 struct SampleBooks {
-  SampleBooks() {
-    std::filesystem::create_directories(folder.File("build"));
-    std::filesystem::create_directory_symlink(BinDir(), folder.File("build/bin"));
+  explicit SampleBooks(const std::optional<BooksDates>& dates = std::nullopt) {
     demo = folder.File("demo");
     Output("'" + BinDir() + "/makeledger' --sample '" + demo + "'");
+    if (dates) {
+      const std::string scr = demo + "/SCR.TFD";
+      const std::string bytes = ReadHostFile(scr);
+      ControlRecord c = DecodeControlRecord({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+      c.periodStart = dates->periodStart;
+      c.periodEnd = dates->periodEnd;
+      c.lastProcessingDate = dates->processed;
+      const ControlBytes encoded = EncodeControlRecord(c);
+      WriteHostFile(scr, std::string(encoded.begin(), encoded.end()) + bytes.substr(encoded.size()));
+    }
     // Title, drive, processing date, choice 2; of the thirteen reports the trial
     // balance, the variance for all accounts, the income statement for all accounts and
     // the balance sheet; the keys end at the menu, which ends tfd.
@@ -204,7 +230,9 @@ struct SampleBooks {
       if (std::regex_search(row, std::regex(R"(^\d{6},)")) && at != std::string::npos) sides[row.substr(0, 6)] = row[at + 1];
     }
   }
-  std::string Run(const std::string& command) const { return Output("cd '" + folder.path() + "' && " + command); }
+  std::string Run(const std::string& command) const {
+    return Output("cd '" + folder.path() + "' && PATH='" + BinDir() + "':\"$PATH\" && " + command);
+  }
 
   TempDir folder;
   std::string demo;
@@ -212,16 +240,19 @@ struct SampleBooks {
   std::map<std::string, char> sides;
 };
 
+const std::string BudgetArgs = "balance --budget -b $start -e $end revenues expenses";
+
 TEST(ReadmeHledger, EachCommandGivesTheFiguresOfTheReportNamedBesideIt) {
   SampleBooks books;
-  const std::vector<std::string> exports = ReadmeCommands("build/bin/tfdexport --journal demo > books.journal");
+  const std::vector<std::string> exports = ReadmeCommands("tfdexport --journal demo > books.journal");
   ASSERT_EQ(exports.size(), 1u);
   books.Run(exports[0]);
 
   const std::vector<std::string> commands = ReadmeCommands("hledger -f books.journal ");
   ASSERT_FALSE(commands.empty());
   for (const std::string& command : commands) {
-    const std::string out = books.Run(command);
+    const bool dated = command.ends_with(BudgetArgs);
+    const std::string out = books.Run(dated ? ReadmeBudgetDates() + command : command);
     const std::string args = command.substr(std::string("hledger -f books.journal ").size());
     SCOPED_TRACE(command);
     if (args == "balance") {
@@ -237,15 +268,49 @@ TEST(ReadmeHledger, EachCommandGivesTheFiguresOfTheReportNamedBesideIt) {
       ExpectSameFigures(OfClasses(DebitsPositive(AccountAmounts(books.balanceSheet, 0), books.sides), "12"),
                         DebitsPositive(HledgerRows(out)), "balance sheet");
       EXPECT_EQ(HledgerNet(out), LabelledAmount(books.balanceSheet, "TOTAL FUND BALANCES"));
-    } else if (args == "balance --budget -b 2026-01-01 -e 2027-01-01 revenues expenses") {
-      // Year to date: actual, then budgeted, after the current period's three amounts.
+    } else if (args == BudgetArgs) {
+      // Year to date: actual, then budgeted, after the current period's three amounts;
+      // in the year's last month the actuals run to the year's end.
       ExpectSameFigures(DebitsPositive(AccountAmounts(books.budgetVariance, 3), books.sides), HledgerRows(out),
                         "variance actuals");
       ExpectSameFigures(DebitsPositive(AccountAmounts(books.budgetVariance, 4), books.sides), HledgerRows(out, true),
                         "variance budgets");
+    } else if (args == "balance revenues expenses") {
+      ExpectSameFigures(DebitsPositive(AccountAmounts(books.budgetVariance, 3), books.sides), HledgerRows(out),
+                        "variance actuals");
     } else {
       ADD_FAILURE() << "a README command that no test checks against a report";
     }
+  }
+}
+
+// The README's budget command, with the dates it takes from the books, gives the
+// year-to-date budgets of the budget variance report at any processing date: in the
+// first week of the year (no month counted), on the 15th of November (10.49 months:
+// 10, where the months begun would be 11; 4,000.00 x 10 / 12 does not divide) and in
+// the year's last period (12).
+TEST(ReadmeHledger, TheBudgetCommandGivesTheYearToDateBudgetAtAnyProcessingDate) {
+  const std::vector<std::string> commands = ReadmeCommands("hledger -f books.journal " + BudgetArgs);
+  ASSERT_EQ(commands.size(), 1u);
+  struct Case {
+    BooksDates dates;
+    int64_t tutoring;  // the budget so far of 500201, 4,000.00 a year (a credit)
+  };
+  const Case cases[] = {
+      {{{2026, 1, 1}, {2026, 1, 31}, {2026, 1, 5}}, 0},
+      {{{2026, 10, 1}, {2026, 12, 31}, {2026, 11, 15}}, -333333},  // 4,000.00 x 10 / 12
+      {{{2026, 10, 1}, {2026, 12, 31}, {2026, 12, 18}}, -400000},
+  };
+  for (const Case& c : cases) {
+    const BooksDates& dates = c.dates;
+    SCOPED_TRACE(FormatDate(dates.processed));
+    SampleBooks books(dates);
+    ASSERT_FALSE(books.budgetVariance.empty());
+    books.Run(ReadmeCommands("tfdexport --journal demo > books.journal")[0]);
+    const std::string out = books.Run(ReadmeBudgetDates() + commands[0]);
+    const Figures tfd = DebitsPositive(AccountAmounts(books.budgetVariance, 4), books.sides);
+    ExpectSameFigures(tfd, HledgerRows(out, true), "year-to-date budgets");
+    EXPECT_EQ(tfd.count("500201") ? tfd.at("500201") : 1, c.tutoring);
   }
 }
 

@@ -28,6 +28,11 @@ for p in "${programs[@]}"; do
 done
 for p in "${pages5[@]}"; do check "$p.5 installed" test -f "$prefix/share/man/man5/$p.5"; done
 check "README installed" test -f "$prefix/share/doc/tallyfold/README.md"
+readme_for_installed_users() {  # the installed README sends nobody to the source folder
+  local readme=$prefix/share/doc/tallyfold/README.md
+  ! grep -n 'build/bin\|tools/demo\.sh\|<!--' "$readme" && grep -q '^## Getting started' "$readme"
+}
+check "README speaks to installed users" readme_for_installed_users
 check "example server file installed" test -f "$prefix/share/doc/tallyfold/examples/example-server.txt"
 
 answers_plainly() {  # PROGRAM OPTION WORD: prints WORD, status 0, no file made

@@ -143,8 +143,9 @@ TEST(IoprobeErrors, AnErrorEndsTheRunWithoutItsTotalAndTheFileClosed) {
 
 TEST(IoprobeErrors, TestFileThatCannotBeOpenedIsErrorThree) {
   ProbeRig r;
-  // The first open is the look for a free name at start; the second is the run's.
-  r.files.FailNth(FaultInjectingFileSystem::Op::Open, "TESTFILE.001", 2, DosResult{DosAccessDenied});
+  // The first opens are the look for a free name at start and the taking of it; the
+  // third is the run's.
+  r.files.FailNth(FaultInjectingFileSystem::Op::Open, "TESTFILE.001", 3, DosResult{DosAccessDenied});
   r.Run("{F1}");
   ExpectErrorWindow(r, "UNABLE TO ACCESS THE TEST FILE", "TESTING WILL BE TERMINATED");
 }

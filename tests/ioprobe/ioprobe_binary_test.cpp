@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/binary_run.h"
@@ -121,8 +123,33 @@ TEST(IoprobeProgram, F1RightAfterTheStartWritesTheDefaults) {
   EXPECT_TRUE(Has(screen, "TIME =   0  I/O COUNT = 1000   TOTAL BYTES = 512000")) << screen;
   EXPECT_TRUE(Has(screen, "Total seconds = 0.0"));
   EXPECT_TRUE(Has(screen, "Continue Testing ? (Y/N)"));
-  EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")), "");
+  // Into a file, the run's line; the clock stands still, so there is no rate.
+  EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")),
+            "file=TESTFILE.001 io=write record=512 repetitions=1000 order=sequential sizes=steady transfers=1000 "
+            "bytes=512000 seconds=0.000000 kb/sec=-\n");
   EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.001")));
+}
+
+// Into a pipe, one line for each run, with the settings it ran with.
+TEST(IoprobeProgram, EachRunIsALineOfTextIntoAPipe) {
+  if (BinaryPath("ioprobe").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir dir;
+  // The defaults; then record size 100, read back at once (alternate), random sizes.
+  WriteHostFile(dir.File("keys.txt"), "{F1}y2{ENTER}100{ENTER}22{ENTER}3{ENTER}22{ENTER}3{ENTER}{F1}n");
+  BinaryRun probe;
+  probe.program = BinaryPath("ioprobe");
+  probe.environment = {{"DOS_KEYS", "keys.txt"}, {"DOS_CLOCK", "1989-06-15T10:00:00"}};
+  probe.directory = dir.path();
+  const BinaryOutcome run = RunBinary(probe);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::string tail = " seconds=0.000000 kb/sec=-\n";
+  const std::string first = "file=TESTFILE.001 io=write record=512 repetitions=1000 order=sequential sizes=steady "
+                            "transfers=1000 bytes=512000" + tail;
+  const std::string second = "file=TESTFILE.001 io=alternate record=100 repetitions=1000 order=sequential sizes=random ";
+  ASSERT_TRUE(run.output.starts_with(first + second)) << run.output;
+  EXPECT_TRUE(run.output.ends_with(tail)) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
+  EXPECT_EQ(run.errors, "");
 }
 
 TEST(IoprobeProgram, ThreeStationsInOneFolderStartTogether) {
@@ -151,6 +178,84 @@ TEST(IoprobeProgram, ThreeStationsInOneFolderStartTogether) {
     EXPECT_TRUE(Has(screen, "Continue Testing ? (Y/N)")) << name;
   }
   for (int n = 1; n <= 3; ++n) EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.00" + std::to_string(n))));
+}
+
+// The stations in real time with the defaults: the signalling station's test takes a
+// millisecond or so, far less than the waiting stations' interval between looks, and
+// every waiting station starts all the same. The three rounds run side by side.
+TEST(IoprobeProgram, EveryWaitingStationStartsHoweverShortTheSignallingTest) {
+  struct Round {
+    Round(int count) : stations(count) {}
+    int stations;
+    TempDir dir;
+    std::vector<pid_t> waiting;
+    pid_t signalling = -1;
+    // None is left behind when an assertion ends the test early.
+    ~Round() {
+      for (pid_t pid : waiting) {
+        if (pid > 0) Finish(pid, std::chrono::seconds(0));
+      }
+      if (signalling > 0) Finish(signalling, std::chrono::seconds(0));
+    }
+  };
+  Round rounds[] = {{2}, {4}, {8}};
+  auto settings = [](const std::string& name) {
+    return std::vector<std::string>{"DOS_KEYS=keys-" + name + ".txt", "DOS_SCREEN=screen-" + name + ".txt"};
+  };
+  for (Round& r : rounds) {
+    for (int n = 1; n < r.stations; ++n) {
+      const std::string name = "w" + std::to_string(n);
+      WriteHostFile(r.dir.File("keys-" + name + ".txt"), "{F2}");
+      r.waiting.push_back(Start(r.dir.path(), name, settings(name)));
+    }
+  }
+  for (Round& r : rounds) {
+    for (int n = 1; n < r.stations; ++n) {
+      ASSERT_TRUE(AppearsWithin(r.dir.File("TESTFILE.00" + std::to_string(n)), std::chrono::seconds(30)));
+    }
+    ASSERT_TRUE(AppearsWithin(r.dir.File("TESTFILE.WAI"), std::chrono::seconds(20))) << r.stations;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last ones come to their panels
+  for (Round& r : rounds) {
+    WriteHostFile(r.dir.File("keys-s.txt"), "{F2}{F1}");
+    r.signalling = Start(r.dir.path(), "s", settings("s"));
+  }
+  for (Round& r : rounds) {
+    EXPECT_EQ(Finish(std::exchange(r.signalling, -1)), 0) << r.stations;
+    for (int n = 1; n < r.stations; ++n) {
+      const std::string name = "w" + std::to_string(n);
+      EXPECT_EQ(Finish(std::exchange(r.waiting[size_t(n - 1)], -1), std::chrono::seconds(10)), 0)
+          << r.stations << " stations, " << name;
+      const std::string screen = ReadHostFile(r.dir.File("screen-" + name + ".txt"));
+      EXPECT_TRUE(Has(screen, "I/O COUNT = 1000   TOTAL BYTES = 512000")) << r.stations << " stations, " << name;
+    }
+    for (const char* left : {"TESTFILE.QUE", "TESTFILE.WAI"}) EXPECT_FALSE(HostFileExists(r.dir.File(left))) << left;
+  }
+}
+
+// Two stations given one station number: the second finds the first's test file held
+// and says which setting gives it a number of its own.
+TEST(IoprobeProgram, AStationNumberInUseIsRefusedWithTheSettingToChange) {
+  TempDir dir;
+  WriteHostFile(dir.File("server.txt"), "server FS1\nstation 5\n");
+  const std::vector<std::string> settings = {"NETWARE_SERVER=server.txt", "DOS_CLOCK=1989-06-15T10:00:00"};
+  int keys[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  const pid_t first = Start(dir.path(), "a", settings, keys[0]);
+  ::close(keys[0]);
+  ASSERT_TRUE(AppearsWithin(dir.File("TESTFILE.005"), std::chrono::seconds(20)));
+  std::vector<std::string> second = settings;
+  second.push_back("DOS_KEYS=keys-b.txt");
+  WriteHostFile(dir.File("keys-b.txt"), "{ESC}");  // past the error window
+  EXPECT_EQ(Finish(Start(dir.path(), "b", second)), 1);
+  EXPECT_EQ(ReadHostFile(dir.File("out-b.txt")),
+            "ioprobe: TESTFILE.005 is in use by another station with station number 5: give each station its own "
+            "number (the station line of the NETWARE_SERVER file server.txt)\n");
+  EXPECT_TRUE(HostFileExists(dir.File("TESTFILE.005")));  // still the first station's
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(Finish(first, std::chrono::seconds(20)), 0);
+  ::close(keys[1]);
+  EXPECT_FALSE(HostFileExists(dir.File("TESTFILE.005")));
 }
 
 TEST(IoprobeProgram, HangUpWhileWaitingLeavesNoFileItCreated) {
@@ -232,6 +337,35 @@ TEST(IoprobeProgram, ATestFileThatCannotBeCreatedIsExplainedOnStandardError) {
   std::free(real);
   EXPECT_EQ(ReadHostFile(dir.File("out-a.txt")),
             "ioprobe: cannot create the test file " + folder + "/TESTFILE.001: No such file or directory\n");
+}
+
+// A setting that cannot be used: the program's name, the setting, and what it takes.
+TEST(IoprobeProgram, ASettingItCannotUseSaysWhatItTakes) {
+  if (BinaryPath("ioprobe").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir dir;
+  const std::string missing = dir.File("gone");
+  struct Case {
+    std::string name, value, message;
+  };
+  const Case cases[] = {
+      {"DOS_SOUND", "OFF", "DOS_SOUND=OFF: DOS_SOUND takes off or on"},
+      {"DOS_DISPLAY", "green", "DOS_DISPLAY=green: DOS_DISPLAY takes mono or colour or color"},
+      {"DOS_DRIVE_C", missing, "DOS_DRIVE_C=" + missing + ": no such folder"},
+      {"DOS_DRIVE_C", "gone", "DOS_DRIVE_C=gone: no such folder (" + missing + ")"},
+  };
+  char* real = ::realpath(dir.path().c_str(), nullptr);
+  ASSERT_EQ(std::string(real), dir.path()) << "the folder's own name is its real one";
+  std::free(real);
+  for (const Case& c : cases) {
+    BinaryRun probe;
+    probe.program = BinaryPath("ioprobe");
+    probe.environment = {{c.name, c.value}};
+    probe.directory = dir.path();
+    const BinaryOutcome run = RunBinary(probe);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.errors, "ioprobe: " + c.message + "\n");
+    EXPECT_EQ(run.output, "");
+  }
 }
 
 TEST(IoprobeProgram, EveryExitStatusIsInTheHelpAndTheManualPage) {

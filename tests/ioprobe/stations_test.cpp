@@ -111,6 +111,29 @@ TEST(IoprobeStations, F1GivesTheSignalForTheRunAndTakesItAwayAfter) {
   EXPECT_FALSE(r.HostFile("TESTQ001.NEW"));  // the draft it was made as
 }
 
+// A station that waits holds the wait file shared; the signal stands until it has let
+// go, however soon the signalling station's own test ends.
+TEST(IoprobeStations, TheSignalStaysUntilNoStationWaits) {
+  StationRig r;
+  FileHandle waiting;
+  WriteHostFile(r.t.File("TESTFILE.WAI"), "");
+  ASSERT_TRUE(r.t.posix->Open(WaitFileName, OpenMode::ReadWrite, waiting).ok());
+  ASSERT_TRUE(LockWholeFile(*r.t.posix, waiting, FileLock::Shared).ok());
+  int pollsAfterTheRun = 0;
+  bool heldMeanwhile = true;
+  r.clock.onPoll = [&](int) {
+    if (r.files.transfers.empty()) return;  // the look before F1
+    heldMeanwhile = heldMeanwhile && r.QueueFileHeld();
+    if (++pollsAfterTheRun == 3) r.t.posix->Close(waiting);  // the other station starts
+  };
+  r.Run("{F2}{F1}");
+  EXPECT_EQ(r.Sizes(true).size(), 1000u);
+  EXPECT_EQ(pollsAfterTheRun, 3);  // the look after that pause finds nobody waiting
+  EXPECT_TRUE(heldMeanwhile);
+  EXPECT_FALSE(r.queueAtEnd);
+  EXPECT_FALSE(r.HostFile("TESTFILE.WAI"));
+}
+
 TEST(IoprobeStations, F1WhenTheSignalIsAlreadyThereDoesNotTakeItOver) {
   StationRig r;
   r.AnotherStationsSignal("another station's");

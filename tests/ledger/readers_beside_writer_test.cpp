@@ -56,9 +56,15 @@ void ExpectBooksAfter(const Books& b, int postings, const std::string& when) {
   for (const AccountRecord& a : b.accounts) (a.debitCredit == "D" ? debits : credits) += a.yearToDateBalance.value();
   EXPECT_NEAR(debits, credits, 0.005);  // in balance
   for (const AccountRecord& a : b.accounts) {
-    if (a.accountNumber == "610101") EXPECT_NEAR(a.yearToDateBalance.value(), 300.0 + postings, 0.005);
-    if (a.accountNumber == "100000") EXPECT_NEAR(a.yearToDateBalance.value(), 1000.0 - postings, 0.005);
-    if (a.accountNumber == "300100") EXPECT_NEAR(a.yearToDateBalance.value(), 1300.0, 0.005);
+    if (a.accountNumber == "610101") {
+      EXPECT_NEAR(a.yearToDateBalance.value(), 300.0 + postings, 0.005);
+    }
+    if (a.accountNumber == "100000") {
+      EXPECT_NEAR(a.yearToDateBalance.value(), 1000.0 - postings, 0.005);
+    }
+    if (a.accountNumber == "300100") {
+      EXPECT_NEAR(a.yearToDateBalance.value(), 1300.0, 0.005);
+    }
   }
 }
 

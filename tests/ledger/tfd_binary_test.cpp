@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/support/ledger/ledger_fixture.h"
 
@@ -61,6 +63,47 @@ TEST(TfdProgram, ScriptedRunOnADriveWithoutDataFiles) {
   EXPECT_NE(out.find(", drive C: start tfd in the ledger's folder or name it with DOS_DRIVE_C=FOLDER"),
             std::string::npos) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+// The printer file is appended to by design, so one that is a file of the books (by
+// name, through a link, on another drive, under kept/) is refused before anything
+// runs: one line naming DOS_LPT1 after the program's name, status 2, the books as
+// they were.
+TEST(TfdProgram, APrinterFileThatIsAFileOfTheBooksIsRefusedAtStartUp) {
+  LedgerFixture f;
+  TempDir other;
+  const std::string dir = f.t.driveC.path();
+  std::filesystem::create_directories(dir + "/kept/1989-07-19");
+  WriteHostFile(dir + "/kept/1989-07-19/SCR.TFD", ReadHostFile(f.File("SCR.TFD")));
+  std::filesystem::create_symlink(f.File("LEDGER.TFD"), other.File("ledger.prn"));
+  std::filesystem::create_hard_link(f.File("SCR.TFD"), other.File("control.prn"));
+  std::filesystem::create_directory(other.File("d"));
+  WriteHostFile(other.File("d/INDEX.TFD"), "index");
+  // Print the trial balance, then quit: without the refusal it lands in the file.
+  std::string keys = " {ENTER}{ENTER}2y";
+  for (int field = 2; field <= 13; ++field) keys += "{ENTER}";
+  WriteHostFile(dir + "/keys.txt", keys + " {ESC}y");
+  const std::string settings[] = {"SCR.TFD", "tranjrnl.tfd", "TR00003.TFD", "kept/1989-07-19/SCR.TFD",
+                                  other.File("ledger.prn"), other.File("control.prn"), other.File("d/INDEX.TFD")};
+  std::map<std::string, std::string> before;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) before[e.path().string()] = ReadHostFile(e.path().string());
+  for (const char* program : {"tfd", "tfdstart"}) {
+    for (const std::string& setting : settings) {
+      const std::string command = "cd '" + dir + "' && DOS_KEYS=keys.txt DOS_CLOCK=1989-07-20T09:30:00 DOS_DRIVE_D='" +
+                                  other.File("d") + "' DOS_LPT1='" + setting + "' '" + BinDir() + "/" + program +
+                                  "' > '" + other.File("out.txt") + "' 2>&1";
+      const int status = std::system(command.c_str());
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << program << " " << setting;
+      const std::string out = ReadHostFile(other.File("out.txt"));
+      EXPECT_EQ(out.rfind(std::string(program) + ": DOS_LPT1=" + setting + ": the printer file is ", 0), 0u) << out;
+      EXPECT_NE(out.find("of the books in"), std::string::npos) << out;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+  }
+  for (const auto& [path, bytes] : before) EXPECT_TRUE(ReadHostFile(path) == bytes) << path;
+  EXPECT_FALSE(HostFileExists(f.File("TR00003.TFD")));
+  EXPECT_EQ(ReadHostFile(other.File("d/INDEX.TFD")), "index");
 }
 
 }  // namespace

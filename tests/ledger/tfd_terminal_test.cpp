@@ -91,6 +91,36 @@ TEST_F(TfdTerminal, TitleMenuQuitQuestionAndFarewell) {
                                  indent + "Don't forget to back up your data files!", "", "", Prompt});
 }
 
+// What a printer command says (lp's request id) never lands on tfd's screen; it comes
+// under the farewell once the terminal is the shell's again.
+TEST_F(TfdTerminal, WhatThePrinterCommandSaysComesAfterTheRunNotOverTheMenu) {
+  ASSERT_TRUE(tmux.Start(TfdThenPrompt(),
+                         {{"DOS_SOUND", "off"},
+                          {"DOS_CLOCK", "1989-07-20T09:30:00"},
+                          {"DOS_LPT1", "|cat > /dev/null; echo request id is lp-7; echo paper low >&2"}},
+                         f.t.driveC.path()));
+  ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));
+  ToMainMenu();
+  tmux.SendText("2");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Trial Balance"));
+  tmux.SendText("y");
+  for (int field = 2; field <= 13; ++field) tmux.SendKeys({"Enter"});
+  tmux.SendText(" ");
+  ASSERT_TRUE(tmux.WaitForText("Post ledger accounts"));  // the report printed, its command ended
+  usleep(200000);
+  const std::string menu = tmux.Capture();
+  EXPECT_EQ(menu.find("request id"), std::string::npos) << menu;
+  EXPECT_EQ(menu.find("paper low"), std::string::npos) << menu;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("QUIT NOW? (Y/N)"));
+  tmux.SendText("y");
+  ASSERT_TRUE(tmux.WaitForText(Prompt));
+  const std::string after = tmux.Capture();
+  EXPECT_NE(after.find("tfd: the printer command said: request id is lp-7"), std::string::npos) << after;
+  EXPECT_NE(after.find("tfd: the printer command said: paper low"), std::string::npos) << after;
+}
+
 TEST_F(TfdTerminal, ALocaleWithoutUtf8GetsAsciiRules) {
   ASSERT_TRUE(tmux.Start(TfdCommand(), {{"DOS_SOUND", "off"}, {"LC_ALL", "C"}}, f.t.driveC.path()));
   ASSERT_TRUE(tmux.WaitForText("PRESS SPACE BAR TO CONTINUE"));

@@ -55,10 +55,12 @@ class NbrosterBinaryTest : public ::testing::Test {
         unsetenv(name);
       }
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      std::vector<char*> argv;
+      for (const std::string& w : wrapper) argv.push_back(const_cast<char*>(w.c_str()));
+      argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -101,6 +103,7 @@ class NbrosterBinaryTest : public ::testing::Test {
   TempDir dir;
   std::string program;
   std::string outputTo;  // when set, standard output goes to this file instead of a pipe
+  std::vector<std::string> wrapper;  // the command the program is run under, if any
 };
 
 std::map<std::string, std::string> Station(int network, int local, const std::string& name) {
@@ -193,13 +196,17 @@ TEST_F(NbrosterBinaryTest, AHangUpEndsTheRunAtItsNextWaitWithTheFileClosed) {
   ASSERT_TRUE(peers.Add(1, FakeResponder::Replies({NetbiosNameBytes("FIRST")})));
   for (int n = 2; n <= 200; ++n) ASSERT_TRUE(peers.Add(n, FakeResponder::Silent()));
   peers.Start();
+  // The last roster stays until a new one is whole: a run cut short does not replace it.
+  const std::string lastRoster = Header + FileLine(1, "BEFORE");
+  WriteHostFile(dir.File("NBROSTER.FIL"), lastRoster);
   // On a terminal the off-line numbers flash for 10 ms each: the signal lands in one.
   const Outcome o = Run({"1", "200"}, Station(72, 250, "HERE72"), "Adapter - 001", true);
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.output.find("Adapter - 001  User - FIRST"), std::string::npos);
   EXPECT_EQ(o.output.find("Clear, "), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("close, fill... "), std::string::npos) << o.output;
-  EXPECT_EQ(File(), Header + FileLine(1, "FIRST"));
+  EXPECT_EQ(File(), lastRoster);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "the program and its roster";
 }
 
 TEST_F(NbrosterBinaryTest, SettingsAndArgumentsDecideTheEnd) {
@@ -258,7 +265,7 @@ TEST_F(NbrosterBinaryTest, IntoAPipeTheRosterAloneAndTheProgressOnStandardErrorW
     EXPECT_EQ(Lines(o.output), roster);
     EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\r'), 0);
     // Standard error is a pipe too: the flash of 4 and the exit procedure's words.
-    EXPECT_EQ(o.errors, asked ? "004\rClear, close, fill... \r" : "");
+    EXPECT_EQ(o.errors, asked ? "004\nClear, close, fill... \n" : "");
     EXPECT_EQ(File(), Header + FileLine(3, "THIRD") + FileLine(5, "HERE75") + FileLine(6, "SIXTH"));
   }
 }
@@ -283,6 +290,25 @@ TEST_F(NbrosterBinaryTest, ASlowHostIsListedWithALongerTimeoutAndARangeWithNoAns
   EXPECT_EQ(File(), Header + FileLine(2, "SLOW"));
 }
 
+// In a network namespace of the test's own, with its loopback down and no route: the
+// system refuses every request, and the program says what the system said.
+TEST_F(NbrosterBinaryTest, RequestsTheSystemRefusesAreNamedWithItsReason) {
+  if (std::system("unshare --net true 2>/dev/null") != 0) GTEST_SKIP() << "no network namespaces here";
+  wrapper = {"unshare", "--net"};
+  for (const char* network : {"127.0.9", "10.20.30"}) {  // loopback down; no route to the /24
+    auto env = Station(9, 250, "HERE");
+    env["NETBIOS_NETWORK"] = network;
+    const Outcome o = Run({"1", "3"}, env);
+    EXPECT_EQ(o.status, 0) << network;
+    EXPECT_EQ(o.output, "") << network;
+    EXPECT_EQ(o.errors,
+              "nbroster: no request to the adapters 1-3 could be sent: Network is unreachable (NETBIOS_NETWORK names "
+              "their network)\n")
+        << network;
+    EXPECT_EQ(File(), Header);
+  }
+}
+
 TEST_F(NbrosterBinaryTest, CtrlCEndsTheRunWithStatus1AndTheFileClosed) {
   FakeResponder peers(77);
   ASSERT_TRUE(peers.Add(1, FakeResponder::Replies({NetbiosNameBytes("FIRST")})));
@@ -295,7 +321,7 @@ TEST_F(NbrosterBinaryTest, CtrlCEndsTheRunWithStatus1AndTheFileClosed) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(o.output.starts_with(ScreenLine(1, "FIRST"))) << o.output;
-  EXPECT_EQ(File(), Header + FileLine(1, "FIRST"));
+  EXPECT_FALSE(HostFileExists(dir.File("NBROSTER.FIL")));  // no roster was whole
 }
 
 TEST_F(NbrosterBinaryTest, HelpNamesEveryExitStatus) {

@@ -145,7 +145,8 @@ TEST(Nbroster, WithoutNetbiosOrWithoutItsFileItStopsWithCode1AndSaysWhy) {
 
   RosterRig refused(52);
   for (int i = 0; i < FileAttempts; ++i) {
-    refused.files.FailNth(FaultInjectingFileSystem::Op::Create, "NBROSTER.FIL", 1, {DosAccessDenied});
+    refused.files.FailNth(FaultInjectingFileSystem::Op::Create, DraftPath(refused.dir.File("NBROSTER.FIL")), 1,
+                          {DosAccessDenied});
   }
   EXPECT_EQ(refused.Run({"1", "9"}), 1);
   EXPECT_EQ(refused.backend.output, "Error creating NBROSTER.FIL\n");
@@ -154,7 +155,8 @@ TEST(Nbroster, WithoutNetbiosOrWithoutItsFileItStopsWithCode1AndSaysWhy) {
 
   RosterRig lastChance(52);
   for (int i = 0; i < FileAttempts - 1; ++i) {
-    lastChance.files.FailNth(FaultInjectingFileSystem::Op::Create, "NBROSTER.FIL", 1, {DosAccessDenied});
+    lastChance.files.FailNth(FaultInjectingFileSystem::Op::Create, DraftPath(lastChance.dir.File("NBROSTER.FIL")), 1,
+                             {DosAccessDenied});
   }
   EXPECT_EQ(lastChance.Run({"5", "5"}), 0);
   EXPECT_EQ(lastChance.File(), Header + FileLine("005", NetbiosNameBytes("ME")));
@@ -179,14 +181,14 @@ TEST(Nbroster, ItsOwnAdapterIsListedFromLocalInformationAndNotPolled) {
   }
 }
 
-TEST(Nbroster, ListsTheAdaptersThatAnswerInOrderAndShowsNamesOnlyInCapitalsOnScreen) {
+TEST(Nbroster, ListsTheAdaptersThatAnswerInOrderWithNamesOnlyInCapitalsOnTheTerminal) {
   FakeResponder peers(54);
   ASSERT_TRUE(peers.Add(2, FakeResponder::Replies({NetbiosNameBytes("MiXed~1"), NetbiosNameBytes("WG", 0x1E)})));
   ASSERT_TRUE(peers.Add(3, FakeResponder::Silent()));
   ASSERT_TRUE(peers.Add(6, FakeResponder::Replies({NetbiosNameBytes("SIXTH", 0x03)}, 20)));
   peers.Start();
-  // Not a terminal: the roster lines alone, bytes 32-95 of a name only; the progress
-  // nowhere, or where it is asked to go.
+  // Not a terminal: the roster lines alone, the names as the file holds them; the
+  // progress nowhere, or where it is asked to go, each line ended.
   for (bool progressAsked : {false, true}) {
     RosterRig rig(54, 4);
     TestLineBackend errorsBackend;
@@ -195,13 +197,19 @@ TEST(Nbroster, ListsTheAdaptersThatAnswerInOrderAndShowsNamesOnlyInCapitalsOnScr
     EXPECT_EQ(rig.Run({"2", "6"}), 0);
     EXPECT_EQ(rig.File(), Header + FileLine("002", NetbiosNameBytes("MiXed~1")) +
                               FileLine("004", NetbiosNameBytes("ME")) + FileLine("006", NetbiosNameBytes("SIXTH", 0x03)));
-    EXPECT_EQ(rig.backend.output, "Adapter - 002  User - MX1" + std::string(8, ' ') + "\n" +
+    EXPECT_EQ(rig.backend.output, "Adapter - 002  User - MiXed~1" + std::string(8, ' ') + "\n" +
                                       "Adapter - 004  User - ME" + std::string(13, ' ') + "\n" +
                                       "Adapter - 006  User - SIXTH" + std::string(10, ' ') + "\n");
-    // Off line: the number, then back to column 1.
-    EXPECT_EQ(errorsBackend.output, progressAsked ? "003\r005\rClear, close, fill... \r" : "");
+    // Off line: the number on a line of its own.
+    EXPECT_EQ(errorsBackend.output, progressAsked ? "003\n005\nClear, close, fill... \n" : "");
     EXPECT_TRUE(rig.outcome.advice.empty());
   }
+  // On the terminal only the bytes 32-95 of a name, as the adapter's own screen showed.
+  RosterRig rig(54, 4);
+  rig.backend.terminal = true;
+  EXPECT_EQ(rig.Run({"2", "2"}), 0);
+  EXPECT_NE(rig.backend.output.find("Adapter - 002  User - MX1" + std::string(8, ' ') + "\n"), std::string::npos)
+      << rig.backend.output;
 }
 
 TEST(Nbroster, PollsTheRangeWithTheBlocksTheLayoutGives) {
@@ -294,13 +302,16 @@ TEST(Nbroster, AFileWriteThatFails21TimesIsLeftOutAndTheRunGoesOnToAFailedEnd) {
     bool failed;
   };
   const std::string line = FileLine("005", NetbiosNameBytes("ME"));
-  for (const Case& c : {Case{FileAttempts - 1, Header + line, false}, Case{FileAttempts, Header, true}}) {
+  const std::string lastRoster = Header + FileLine("005", NetbiosNameBytes("BEFORE"));
+  // A roster with a line left out is not put in place of the last one.
+  for (const Case& c : {Case{FileAttempts - 1, Header + line, false}, Case{FileAttempts, lastRoster, true}}) {
     RosterRig rig(57);
+    WriteHostFile(rig.dir.File("NBROSTER.FIL"), lastRoster);
     rig.backend.terminal = true;  // where the exit procedure's words are shown
     // The fourth write is the local adapter's line, after the three header lines.
-    rig.files.FailNth(FaultInjectingFileSystem::Op::Write, "NBROSTER.FIL", 4, {DosDiskWriteError});
-    for (int i = 1; i < c.failures; ++i) {
-      rig.files.FailNth(FaultInjectingFileSystem::Op::Write, "NBROSTER.FIL", 4, {DosDiskWriteError});
+    const std::string draft = DraftPath(rig.dir.File("NBROSTER.FIL"));
+    for (int i = 0; i < c.failures; ++i) {
+      rig.files.FailNth(FaultInjectingFileSystem::Op::Write, draft, 4, {DosDiskWriteError});
     }
     testing::internal::CaptureStderr();
     const int status = rig.Run({"5", "5"});
@@ -315,14 +326,18 @@ TEST(Nbroster, AFileWriteThatFails21TimesIsLeftOutAndTheRunGoesOnToAFailedEnd) {
 
 TEST(Nbroster, AFileThatCannotBeClosedEndsWithStatus1AndSaysSo) {
   RosterRig rig(58);
+  const std::string lastRoster = Header + FileLine("005", NetbiosNameBytes("BEFORE"));
+  WriteHostFile(rig.dir.File("NBROSTER.FIL"), lastRoster);
   for (int i = 0; i < FileAttempts; ++i) {
-    rig.files.FailNth(FaultInjectingFileSystem::Op::Close, "NBROSTER.FIL", 1, {DosAccessDenied});
+    rig.files.FailNth(FaultInjectingFileSystem::Op::Close, DraftPath(rig.dir.File("NBROSTER.FIL")), 1,
+                      {DosAccessDenied});
   }
   testing::internal::CaptureStderr();
   EXPECT_EQ(rig.Run({"5", "5"}), OutputFailedStatus);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "nbroster: " + rig.dir.File("NBROSTER.FIL") + ": not closed (DOS error 5)\n");
-  EXPECT_EQ(rig.File(), Header + FileLine("005", NetbiosNameBytes("ME")));
+  EXPECT_EQ(rig.File(), lastRoster);  // the new one may not be whole on the disk
+  EXPECT_FALSE(HostFileExists(DraftPath(rig.dir.File("NBROSTER.FIL"))));
 }
 
 TEST(OutputFile, GoesBesideTheProgramWithItsExtensionReplaced) {

@@ -32,6 +32,7 @@ class RecordingNetbios : public Netbios {
   }
   void Service(int timeoutMs) override { inner_.Service(timeoutMs); }
   bool AnyPending() const override { return inner_.AnyPending(); }
+  SendRefusals Refused() const override { return inner_.Refused(); }
   std::vector<Ncb> calls;
 
  private:

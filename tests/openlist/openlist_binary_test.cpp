@@ -77,7 +77,7 @@ TEST_F(OpenlistBinaryTest, WithoutAServerFileThereIsNoNetworkAndStandardErrorSay
   run.environment = {{"NETWARE_SERVER", ""}};
   BinaryOutcome o = RunBinary(run);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.output, "\aOPENLIST must be run on a Novell network.\n");
+  EXPECT_EQ(o.output, "OPENLIST must be run on a Novell network.\n");  // no bell into a pipe
   EXPECT_TRUE(o.errors.starts_with("openlist: NETWARE_SERVER is not set")) << o.errors;
   EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
 
@@ -85,7 +85,7 @@ TEST_F(OpenlistBinaryTest, WithoutAServerFileThereIsNoNetworkAndStandardErrorSay
   run.environment = {{"NETWARE_SERVER", dir.File("nostation.txt")}};
   o = RunBinary(run);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.output, "\aOPENLIST must be run on a Novell network.\n");
+  EXPECT_EQ(o.output, "OPENLIST must be run on a Novell network.\n");  // no bell into a pipe
   EXPECT_EQ(o.errors, "openlist: the server file " + dir.File("nostation.txt") +
                           " has no station line (station N, 1-100)\n");
 }
@@ -139,8 +139,17 @@ TEST_F(OpenlistBinaryTest, ADamagedServerFileIsNamedOnStandardError) {
   const BinaryOutcome o = RunBinary(run);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.output, "");
-  EXPECT_EQ(o.errors, "NETWARE_SERVER file " + dir.File("bad.txt") +
+  EXPECT_EQ(o.errors, "openlist: NETWARE_SERVER file " + dir.File("bad.txt") +
                           ", line 3: expected: station NUMBER (1-100)\n");
+}
+
+TEST_F(OpenlistBinaryTest, AKeyScriptThatCannotBeReadIsNamedAfterTheProgramsName) {
+  run.environment = {{"NETWARE_SERVER", example}, {"DOS_KEYS", dir.File("no-keys.txt")}};
+  const BinaryOutcome o = RunBinary(run);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.output, "");
+  EXPECT_EQ(o.errors, "openlist: DOS_KEYS=" + dir.File("no-keys.txt") +
+                          ": cannot read the key script: No such file or directory\n");
 }
 
 TEST_F(OpenlistBinaryTest, PagingTakesKeysFromTheScriptOrStandardInput) {

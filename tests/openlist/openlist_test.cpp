@@ -12,9 +12,10 @@ const std::string Prompt = "Press any key to continue...";
 const std::string Usage =
     "OPENLIST - Novell Network Open File List Program V1.02a\n"
     "    Usage: OPENLIST [/?]\n";
-const std::string NotOnNetwork = "\aOPENLIST must be run on a Novell network.\n";
-const std::string TooOld = "\aOPENLIST requires Advanced Netware V2.10 or greater.\n";
-const std::string NoPrivileges = "\aYou must have Console Privileges to run OPENLIST.\n";
+// The start messages as they go into a pipe; a terminal hears the bell before each.
+const std::string NotOnNetwork = "OPENLIST must be run on a Novell network.\n";
+const std::string TooOld = "OPENLIST requires Advanced Netware V2.10 or greater.\n";
+const std::string NoPrivileges = "You must have Console Privileges to run OPENLIST.\n";
 
 // A server this station may list: version 3.11, station 5, console privileges.
 std::string Server(const std::string& connections) {
@@ -70,27 +71,40 @@ TEST(OpenlistTest, UsageOncePerAskingArgumentAndNothingElse) {
   }
 }
 
+// The first failed check's message (with the bell on a terminal only) and, for
+// standard error, the server file's line to add or change.
 TEST(OpenlistTest, OnlyTheFirstFailedStartCheckIsShown) {
   struct Case {
     std::optional<std::string> server;
-    std::string output;
+    std::string output, advice;  // in the advice, FILE is the server file
   };
   const std::string user = "connection 5 1 MARIA\n";
+  const std::string needs = ": OPENLIST needs 2 10 or later (a line such as version 3 11)";
   const std::vector<Case> cases = {
-      {std::nullopt, NotOnNetwork},
-      {"server FS1\nversion 1 0\nconsole no\n", NotOnNetwork},  // no station line: number 0
-      {"server FS1\nversion 2 9\nstation 5\nconsole no\n" + user, TooOld},
-      {"server FS1\nversion 1 99\nstation 5\nconsole yes\n" + user, TooOld},
-      {"server FS1\nstation 5\nconsole yes\n" + user, TooOld},  // version 0.0
-      {"server FS1\nversion 3 0\nstation 5\n" + user, NoPrivileges},
+      {std::nullopt, NotOnNetwork, "NETWARE_SERVER is not set: set it to the server file (see openlist(1))"},
+      {"server FS1\nversion 1 0\nconsole no\n", NotOnNetwork,  // no station line: number 0
+       "the server file FILE has no station line (station N, 1-100)"},
+      {"server FS1\nversion 2 9\nstation 5\nconsole no\n" + user, TooOld, "the server file FILE gives version 2 9" + needs},
+      {"server FS1\nversion 1 99\nstation 5\nconsole yes\n" + user, TooOld,
+       "the server file FILE gives version 1 99" + needs},
+      {"server FS1\nstation 5\nconsole yes\n" + user, TooOld, "the server file FILE has no version line" + needs},
+      {"server FS1\nversion 3 0\nstation 5\n" + user, NoPrivileges,
+       "the server file FILE gives this station no console privileges (add the line console yes)"},
       {"server FS1\nversion 2 10\nlevels 0 0 0\nstation 5\nconsole yes\n" + user,
-       Heading + "\xFE  5  Maria            \n1 Connection, 0 Files.\n"},
+       Heading + "\xFE  5  Maria            \n1 Connection, 0 Files.\n", ""},
   };
   for (const Case& c : cases) {
-    OpenlistRig rig(c.server ? &*c.server : nullptr);
-    EXPECT_EQ(rig.Run(), 0);
-    EXPECT_EQ(rig.backend.output, c.output) << c.server.value_or("no shell");
-    EXPECT_EQ(rig.shell->JobsEnded(), 1);
+    const bool refused = !c.advice.empty();
+    for (bool terminal : {false, refused}) {
+      OpenlistRig rig(c.server ? &*c.server : nullptr);
+      rig.backend.terminal = terminal;
+      EXPECT_EQ(rig.Run(), 0);
+      EXPECT_EQ(rig.backend.output, (terminal ? "\a" : "") + c.output) << c.server.value_or("no shell");
+      std::string advice = c.advice;
+      if (const size_t at = advice.find("FILE"); at != std::string::npos) advice.replace(at, 4, rig.ServerFile());
+      EXPECT_EQ(rig.outcome.advice, advice);
+      EXPECT_EQ(rig.shell->JobsEnded(), 1);
+    }
   }
 }
 
@@ -181,12 +195,10 @@ TEST(OpenlistTest, NotOnANetworkSaysWhatToSet) {
       EXPECT_NE(rig.outcome.advice.find(word), std::string::npos) << rig.outcome.advice;
     }
   }
-  // The other start messages and a listing leave nothing to add.
-  for (const std::string& server : {std::string("server FS1\nversion 2 9\nstation 5\n"), Server("")}) {
-    OpenlistRig rig(server);
-    rig.Run();
-    EXPECT_EQ(rig.outcome.advice, "") << server;
-  }
+  // A listing leaves nothing to add.
+  OpenlistRig listed(Server(""));
+  listed.Run();
+  EXPECT_EQ(listed.outcome.advice, "");
 }
 
 TEST(OpenlistTest, AnOpenFilesRequestThatFailsEndsTheConnectionsList) {

@@ -227,6 +227,26 @@ TEST(PrintJobs, AtTheEndOfTheRunAJobStillOpenGoesOutAsItStands) {
   EXPECT_EQ(command->WherePrinted().find("not printed"), std::string::npos);
 }
 
+// What a printer command writes (lp's request id, a complaint) never reaches the
+// program's own output, where it would land on the screen: it is kept, every run's.
+TEST(PrintJobs, WhatTheCommandSaysIsKeptOffTheProgramsOutput) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  std::string kept;
+  {
+    auto printer = MakePrinterFromSetting("|cat > /dev/null; echo request id is lp-7; echo no paper >&2", "/");
+    for (const char* job : {"PAGE 1\f", "PAGE 2\f"}) {
+      EXPECT_TRUE(Put(*printer, job));
+      EXPECT_TRUE(printer->EndJob().ok());
+    }
+    printer->Close();
+    kept = printer->CommandOutput();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(kept, "request id is lp-7\nno paper\nrequest id is lp-7\nno paper\n");
+}
+
 TEST(PrintJobs, WherePrintedNamesTheFileOrTheCommandAndHowToViewIt) {
   TempDir dir;
   const std::string file = dir.File("LPT1.PRN");
@@ -248,6 +268,12 @@ TEST(PrintJobs, WherePrintedNamesTheFileOrTheCommandAndHowToViewIt) {
       {"|cat > /dev/null; exit 4", "PAGE\f",
        "printed reports were fed to the command 'cat > /dev/null; exit 4' (the last report was not printed: the "
        "command ended with status 4)" + instead},
+      {"no/such/LPT1.PRN", "PAGE\f",
+       "the last report was not printed: the printer file " + dir.File("no/such/LPT1.PRN") +
+           " (DOS_LPT1) could not be written: No such file or directory"},
+      {dir.path(), "PAGE\f",
+       "the last report was not printed: the printer file " + dir.path() + " (DOS_LPT1) could not be written: Is a "
+       "directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting + " / " + c.print);

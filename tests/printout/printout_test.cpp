@@ -245,6 +245,58 @@ TEST_F(LptviewTest, AnOutputThatCannotBeWrittenIsNamedWithStatus1) {
   }
 }
 
+// The output is never the printout it reads (whatever the path) nor a file of the
+// books in the folder: the refusal names it, status 2, every file as it was.
+TEST_F(LptviewTest, AnOutputThatIsItsInputOrAFileOfTheBooksIsRefused) {
+  const std::string printout = "TRIAL BALANCE\r\n\f";
+  WriteHostFile(dir.File("LPT1.PRN"), printout);
+  WriteHostFile(dir.File("SCR.TFD"), "control record");
+  std::filesystem::create_symlink("LPT1.PRN", dir.File("link.pdf"));
+  std::filesystem::create_hard_link(dir.File("LPT1.PRN"), dir.File("hard.pdf"));
+  std::filesystem::create_hard_link(dir.File("SCR.TFD"), dir.File("control.pdf"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {{"--pdf", "LPT1.PRN", "LPT1.PRN"}, "it is the input"},
+      {{"--pdf", "link.pdf", "LPT1.PRN"}, "it is the input"},
+      {{"--pdf", "hard.pdf", "LPT1.PRN"}, "it is the input"},
+      {{"--pdf", "SCR.TFD", "LPT1.PRN"}, "it is SCR.TFD of the books"},
+      {{"--pdf", "control.pdf", "LPT1.PRN"}, "it is SCR.TFD of the books"},
+  };
+  for (const Case& c : cases) {
+    const BinaryOutcome o = Run(c.args);
+    EXPECT_EQ(o.status, 2) << c.args[1];
+    EXPECT_NE(o.errors.find(std::string("lptview: ") + c.args[1] + ": " + c.refusal), std::string::npos) << o.errors;
+  }
+  const std::string appendToInput = "cd '" + dir.path() + "' && '" + run.program +
+                                    "' --text LPT1.PRN >> hard.pdf 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(appendToInput.c_str())), 2);
+  EXPECT_EQ(ReadHostFile(dir.File("LPT1.PRN")), printout);
+  EXPECT_EQ(ReadHostFile(dir.File("SCR.TFD")), "control record");
+}
+
+// The new PDF takes the old one's place only when whole: past a size limit the old
+// PDF stays byte for byte, with no half-written file beside it.
+TEST_F(LptviewTest, APdfCutShortLeavesTheOldOneAsItWas) {
+  std::string printout;
+  for (int page = 0; page < 60; ++page) printout += "PAGE " + std::to_string(page) + "\r\n\f";
+  WriteHostFile(dir.File("report.prn"), printout);
+  std::filesystem::create_directory(dir.File("out"));
+  const std::string old(5000, 'o');
+  WriteHostFile(dir.File("out/report.pdf"), old);
+  const std::string command = "cd '" + dir.path() + "' && ulimit -f 16 && '" + run.program +
+                              "' --pdf out/report.pdf report.prn 2> err.txt";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_NE(ReadHostFile(dir.File("err.txt")).find("lptview: out/report.pdf: File too large"), std::string::npos)
+      << ReadHostFile(dir.File("err.txt"));
+  EXPECT_TRUE(ReadHostFile(dir.File("out/report.pdf")) == old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("out")), {}), 1);
+  EXPECT_EQ(Run({"--pdf", "out/report.pdf", "report.prn"}).status, 0);
+  EXPECT_EQ(ReadHostFile(dir.File("out/report.pdf")).substr(0, 5), "%PDF-");
+}
+
 TEST_F(LptviewTest, WithoutAFileItReadsWhatIsPipedOrRedirectedToItElseLpt1Prn) {
   WriteHostFile(dir.File("LPT1.PRN"), "FROM THE FILE\r\n\f");
   WriteHostFile(dir.File("job.prn"), "REDIRECTED\r\n\f");

@@ -3,6 +3,8 @@
 // lines, and the year's net income carried into the fund balances.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/reports/report_fixture.h"
 #include "sample/sample_ledger.h"
 
@@ -93,9 +95,47 @@ TEST(BalanceSheet, WithoutAssetsEveryPercentIsALonePercentSign) {
   p.Add("300100", "Fund balance", "C", -300);
   const std::string printed = p.Print(PrintBalanceSheet);
   const std::string lone = Line({{1, "200100  Payables"}, Ending(49, "300.00"), {78, "%"}}) + CRLF;
-  EXPECT_NE(printed.find(Title("ASSETS") + lone), std::string::npos) << printed;
+  // Payables stand under their own title, after the assets' empty section.
+  EXPECT_NE(printed.find(Title("ASSETS") + Closing("TOTAL ASSETS", "0.00", "") + Title("LIABILITIES") + lone),
+            std::string::npos)
+      << printed;
   EXPECT_NE(printed.find(Line({{1, "TOTAL LIABILITIES AND FUND BALANCES"}, Ending(49, "0.00"), {78, "%"}})),
             std::string::npos);
+}
+
+// Each section stands under its own title with its total, 0.00 when it has no account:
+// a board member must not read the fund balances as a debt.
+TEST(BalanceSheet, ASectionWithoutAccountsKeepsItsTitleAndTotal) {
+  struct Case {
+    std::string name;
+    std::function<void(ReportLedger&)> books;
+    std::string body;
+  };
+  const std::string clearing = "400000  Interfund Clearing Account";
+  const Case cases[] = {
+      {"no liabilities",
+       [](ReportLedger& p) {
+         p.Add("100100", "Cash", "D", 1000);
+         p.Add("300100", "Fund balance", "C", 900);
+         p.Add("510100", "Grants", "C", 100);
+       },
+       Title("ASSETS") + Account("100100  Cash", "1,000.00", "100.00") + Closing("TOTAL ASSETS", "1,000.00", "100.00") +
+           Title("LIABILITIES") + Closing("TOTAL LIABILITIES", "0.00", "0.00") + Title("FUND BALANCES") +
+           Account("300100  Fund balance", "1,000.00", "100.00") + Account(clearing, "0.00", "0.00") +
+           Closing("TOTAL FUND BALANCES", "1,000.00", "100.00") +
+           Closing("TOTAL LIABILITIES AND FUND BALANCES", "1,000.00", "100.00")},
+      {"only the clearing account",
+       [](ReportLedger& p) { p.Add("620100", "Rent", "D", 50); },  // charged to the clearing account
+       Title("ASSETS") + Closing("TOTAL ASSETS", "0.00", "") + Title("LIABILITIES") +
+           Closing("TOTAL LIABILITIES", "0.00", "") + Title("FUND BALANCES") + Account(clearing, "-50.00", "") +
+           Closing("TOTAL FUND BALANCES", "-50.00", "") + Closing("TOTAL LIABILITIES AND FUND BALANCES", "-50.00", "") +
+           Closing("Balancing adjustment", "50.00", "")},
+  };
+  for (const Case& c : cases) {
+    ReportLedger p;
+    c.books(p);
+    EXPECT_EQ(p.Print(PrintBalanceSheet), Header() + c.body + "\f") << c.name;
+  }
 }
 
 TEST(BalanceSheet, AMissingClearingAccountEndsTheProgram) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/support/binary_run.h"
 #include "tests/support/ledger/ledger_fixture.h"
@@ -72,6 +73,44 @@ TEST(PrintedReportsLine, NamesTheCommandThatPrinted) {
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.errors, "tfd: printed reports were fed to the command 'cat > piped.prn'" + LookInstead + "\n");
   EXPECT_NE(ReadHostFile(f.File("piped.prn")).find("TRIAL BALANCE"), std::string::npos);
+}
+
+// What the command says (lp's request id) would be written over tfd's screen: it
+// stays off the program's output and comes on standard error at the end.
+TEST(PrintedReportsLine, WhatTheCommandSaysComesAfterTheRunNotOnTheScreen) {
+  LedgerFixture f;
+  const BinaryOutcome out =
+      RunScripted(f, "tfd", PrintTrialBalanceKeys + "{ESC}y", "|cat > piped.prn; echo request id is lp-7; echo queued >&2");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.output, "");
+  EXPECT_EQ(out.errors,
+            "tfd: the printer command said: request id is lp-7\n"
+            "tfd: the printer command said: queued\n"
+            "tfd: printed reports were fed to the command 'cat > piped.prn; echo request id is lp-7; echo queued >&2'" +
+                LookInstead + "\n");
+}
+
+// A printer file that cannot be written shows the printer's window; after Esc the
+// end of the run says that the report was not printed, and why.
+TEST(PrinterFileFaults, AReportLostAtThePrintersWindowIsNamedOnStandardError) {
+  struct Case {
+    std::string setting;
+    std::string reason;
+  };
+  const Case cases[] = {{"no/such/report.prn", "No such file or directory"},
+                        {"folder", "Is a directory"},
+                        {"/dev/full", "No space left on device"}};
+  for (const Case& c : cases) {
+    LedgerFixture f;
+    std::filesystem::create_directory(f.File("folder"));
+    const BinaryOutcome out = RunScripted(f, "tfd", PrintTrialBalanceKeys + AtTheWindow("{ESC}"), c.setting);
+    EXPECT_EQ(out.status, 0);
+    const std::string screen = ReadHostFile(f.File("screen.txt"));
+    EXPECT_NE(screen.find("There is a problem with the printer, LPT1"), std::string::npos) << screen;
+    const std::string file = c.setting[0] == '/' ? c.setting : f.File(c.setting);
+    EXPECT_EQ(out.errors, "tfd: the last report was not printed: the printer file " + file +
+                              " (DOS_LPT1) could not be written: " + c.reason + "\n");
+  }
 }
 
 TEST(PrinterCommandFaults, AMissingCommandShowsThePrintersWindowAndEscEndsTheRun) {

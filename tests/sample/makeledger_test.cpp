@@ -1,5 +1,8 @@
 // The makeledger tool's command line and its one line of output.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -76,6 +79,20 @@ TEST_F(MakeledgerTest, ALineThatCannotBeWrittenEndsWithStatus1AndSaysSo) {
   const BinaryOutcome o = RunBinary(run);
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "makeledger: standard output: No space left on device\n");
+}
+
+// Its line never lands in the books it would write: standard output appended to one of
+// them is refused, and the books stay as they were.
+TEST_F(MakeledgerTest, StandardOutputIntoTheBooksIsRefused) {
+  run.args = {"--sample", "books"};
+  ASSERT_EQ(RunBinary(run).status, 0);
+  const std::string ledger = ReadHostFile(dir.File("books/LEDGER.TFD"));
+  const std::string command = "cd '" + dir.path() + "' && '" + run.program +
+                              "' --sample books >> books/LEDGER.TFD 2> err.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_NE(ReadHostFile(dir.File("err.txt")).find("it is LEDGER.TFD of the books"), std::string::npos);
+  EXPECT_TRUE(ReadHostFile(dir.File("books/LEDGER.TFD")) == ledger);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Every program's --help and manual page say every exit status the program can give,
 // and the settings that a program cannot use do end it with status 2, as they say.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <regex>
@@ -15,20 +20,20 @@ namespace {
 struct ProgramStatuses {
   const char* program;
   const char* manualPage;  // in the source folder
-  std::vector<std::string> statuses;  // "N": the code of "Runtime error N"
+  std::vector<std::string> statuses;  // "N": the code of "Runtime error N"; 141: SIGPIPE
 };
 
 const ProgramStatuses Programs[] = {
     {"tfd", "tfd/tfd.1", {"0", "1", "2", "N"}},
     {"tfdstart", "startup/tfdstart.1", {"0", "1", "2", "N"}},
     {"ioprobe", "ioprobe/ioprobe.1", {"0", "1", "2"}},
-    {"jrnlinfo", "jrnlinfo/jrnlinfo.1", {"0", "1", "2", "N"}},
+    {"jrnlinfo", "jrnlinfo/jrnlinfo.1", {"0", "1", "2", "N", "141"}},
     {"openlist", "openlist/openlist.1", {"0", "1", "2"}},
     {"nbroster", "nbroster/nbroster.1", {"0", "1", "2"}},
-    {"lptview", "printout/lptview.1", {"0", "1", "2"}},
-    {"makeledger", "sample/makeledger.1", {"0", "1", "2"}},
-    {"tfdexport", "export/tfdexport.1", {"0", "1", "2"}},
-    {"tfdreport", "tfdreport/tfdreport.1", {"0", "1", "2"}},
+    {"lptview", "printout/lptview.1", {"0", "1", "2", "141"}},
+    {"makeledger", "sample/makeledger.1", {"0", "1", "2", "141"}},
+    {"tfdexport", "export/tfdexport.1", {"0", "1", "2", "141"}},
+    {"tfdreport", "tfdreport/tfdreport.1", {"0", "1", "2", "141"}},
 };
 
 // The paragraph of --help that starts with "Exit status:".
@@ -68,6 +73,49 @@ TEST(ExitStatusDocs, EveryHelpAndManualPageListsEveryStatusItsProgramGives) {
       EXPECT_TRUE(Names(fromPage, status)) << p.manualPage << ", status " << status << ":\n" << fromPage;
     }
   }
+}
+
+// The program's status when its standard output is a pipe whose reader is gone.
+int StatusIntoAClosedPipe(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  ::close(ends[0]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// As the manual pages say: into a closed pipe an output tool ends by SIGPIPE (141).
+TEST(ExitStatusDocs, AnOutputToolEndsBySigpipeIntoAClosedPipe) {
+  TempDir dir;
+  BinaryRun make;
+  make.program = BinaryPath("makeledger");
+  make.args = {"--sample", dir.File("books")};
+  ASSERT_EQ(RunBinary(make).status, 0);
+  WriteHostFile(dir.File("LPT1.PRN"), "TRIAL BALANCE\r\n\f");
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"tfdreport", {"--trial-balance", "books"}}, {"tfdexport", {"--csv", "books"}},
+      {"lptview", {"--text", "LPT1.PRN"}},          {"makeledger", {"--sample", "again"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StatusIntoAClosedPipe(BinaryPath(c.program), c.args, dir.path()), 141) << c.program;
 }
 
 TEST(ExitStatusDocs, ASettingAProgramCannotUseEndsItWithStatus2AndSaysWhich) {

@@ -283,16 +283,16 @@ TEST(GettingStarted, TheCommandsAreTakenFromTheShellBlocksOfThatSectionOnly) {
             (std::vector<std::string>{"# a comment, not a heading", "cd demo"}));
 }
 
-// The printing section's runs as they stand, pasted in the source folder where the demo
-// has made its books: each run prints the sample's trial balance, to a file, through
-// lptview to lp, and raw to lp and to lpr.
-TEST(ReadmePrinting, TheRunsOfPrintingReportsWorkAsPastedInTheSourceFolder) {
+// The printing section's runs as they stand, pasted with the programs on the path as
+// Getting started puts them, on books in ~/books: each run prints the sample's trial
+// balance, to a file, through lptview to lp, and raw to lp and to lpr.
+TEST(ReadmePrinting, TheRunsOfPrintingReportsWorkAsPasted) {
   const char* source = std::getenv("TF_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   const std::vector<std::string> commands =
       ShellCommandsOf(ReadHostFile(std::string(source) + "/README.md"), "### Printing reports");
   ASSERT_EQ(commands.size(), 5u);
-  EXPECT_EQ(commands.front(), "cd demo");
+  EXPECT_EQ(commands.front(), "cd ~/books");
 
   SourceFolder s;
   ::unlink(s.Bin("tfd").c_str());  // the real one: every run takes the same keys
@@ -312,7 +312,7 @@ TEST(ReadmePrinting, TheRunsOfPrintingReportsWorkAsPastedInTheSourceFolder) {
                       "esac\n");
   BinaryRun demo;
   demo.program = s.Bin("makeledger");
-  demo.args = {"--sample", s.root.File("src/demo")};
+  demo.args = {"--sample", s.root.File("home/books")};
   ASSERT_EQ(RunBinary(demo).status, 0);
   // Title, drive, the proposed date; the trial balance alone, printed; out.
   const std::string keys = s.root.File("trial-balance.keys");
@@ -327,7 +327,7 @@ TEST(ReadmePrinting, TheRunsOfPrintingReportsWorkAsPastedInTheSourceFolder) {
   run.args = {"-u", "DOS_LPT1", "-u", "DOS_SCREEN", "-u", "DOS_DRIVE_C", "bash", "-e", "-o", "pipefail", "-c", script};
   run.directory = s.root.File("src");
   run.environment = {{"HOME", s.root.File("home")},
-                     {"PATH", s.root.File("printer") + ":/usr/local/bin:/usr/bin:/bin"},
+                     {"PATH", s.root.File("printer") + ":" + s.root.File("src/build/bin") + ":/usr/local/bin:/usr/bin:/bin"},
                      {"TF_PRINTED", s.root.File("printed")},
                      {"DOS_KEYS", keys},
                      {"DOS_CLOCK", "2026-12-31T17:00:00"},
@@ -336,7 +336,7 @@ TEST(ReadmePrinting, TheRunsOfPrintingReportsWorkAsPastedInTheSourceFolder) {
   ASSERT_EQ(o.status, 0) << o.output << o.errors;
   EXPECT_FALSE(Contains(o.output + o.errors, "DATA FILES NOT FOUND")) << o.output << o.errors;
 
-  const std::string report = ReadHostFile(s.root.File("src/demo/report.prn"));
+  const std::string report = ReadHostFile(s.root.File("home/books/report.prn"));
   EXPECT_TRUE(Contains(report, "TRIAL BALANCE"));
   EXPECT_FALSE(Contains(report, "BALANCE SHEET"));
   const std::string printed = s.root.File("printed/");

@@ -12,16 +12,16 @@ namespace tf {
 
 struct BinaryRun {
   std::string program;  // a path, see BinaryPath
-  std::vector<std::string> args;
-  std::vector<std::pair<std::string, std::string>> environment;  // set in the child
-  std::string directory;                                          // its working directory
-  std::string input;
+  std::vector<std::string> args{};
+  std::vector<std::pair<std::string, std::string>> environment{};  // set in the child
+  std::string directory{};                                          // its working directory
+  std::string input{};
   // When set, standard input stays open and the program gets `signal` once its output
   // ends with this text.
-  std::string signalAfter;
+  std::string signalAfter{};
   int signal = SIGINT;
   // When set, standard output is this file (such as /dev/full) instead of a pipe.
-  std::string outputTo;
+  std::string outputTo{};
 };
 
 struct BinaryOutcome {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -229,39 +230,110 @@ TEST_F(TfdreportOnLedger, ReadsTheWorkingFolderWithoutADirectory) {
 
 struct WrongCommandLine {
   std::vector<std::string> args;
+  const char* named;  // what the first line of the message names
 };
 
 TEST_F(TfdreportOnLedger, RefusesAWrongCommandLine) {
   ASSERT_EQ(Makeledger({"--sample", ledger}).status, 0);
   const std::vector<WrongCommandLine> cases = {
-      {{ledger}},                                                   // no report
-      {{"--trial-balances", ledger}},                               // no such report
-      {{"--trial-balance", "--output"}},                            // no file
-      {{"--trial-balance", "--output", "a.prn", "--pdf", "a.pdf", ledger}},  // two outputs
-      {{"--trial-balance", ledger, ledger}},                        // two folders
-      {{"--trial-balance", "--drive", "CD", ledger}},               // not a drive letter
-      {{"--trial-balance", "--drive", "3", ledger}},
+      {{ledger}, "no report chosen"},
+      {{"--trial-balances", ledger}, "--trial-balances: not an option"},
+      {{"--trial-balance", "--output"}, "--output needs a value"},
+      {{"--trial-balance", "--output", "a.prn", "--pdf", "a.pdf", ledger}, "only one of --output and --pdf"},
+      {{"--trial-balance", ledger, ledger}, "one folder of data files only"},
+      {{"--trial-balance", "--drive", "CD", ledger}, "--drive CD: not a drive letter"},
+      {{"--trial-balance", "--drive", "3", ledger}, "--drive 3: not a drive letter"},
   };
   for (const WrongCommandLine& c : cases) {
     const BinaryOutcome o = Tfdreport(c.args);
     EXPECT_EQ(o.status, 2) << c.args[0];
     EXPECT_EQ(o.output, "");
+    EXPECT_NE(o.errors.substr(0, o.errors.find('\n')).find(c.named), std::string::npos) << o.errors;
     EXPECT_NE(o.errors.find("usage: tfdreport"), std::string::npos) << o.errors;
   }
 }
 
-// An output named like a file of the ledger, in its folder, is never written.
+TEST_F(TfdreportOnLedger, AFolderWithoutBooksSaysHowToNameTheirs) {
+  std::filesystem::create_directory(ledger);
+  const BinaryOutcome o = Tfdreport({"--trial-balance", ledger});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.output, "");
+  EXPECT_NE(o.errors.find("no books here"), std::string::npos) << o.errors;
+  EXPECT_NE(o.errors.find("tfdreport REPORT... DIR"), std::string::npos) << o.errors;
+}
+
+// An output that is a file of the books, by its name in their folder or through a
+// link from anywhere, is never written, nor is standard output sent to one.
 TEST_F(TfdreportOnLedger, NeverWritesOverAFileOfTheLedger) {
   ASSERT_EQ(Makeledger({"--sample", ledger}).status, 0);
+  std::filesystem::create_directories(ledger + "/kept/2026-12-18");
+  std::filesystem::copy_file(ledger + "/SCR.TFD", ledger + "/kept/2026-12-18/SCR.TFD");
+  std::filesystem::create_symlink(ledger + "/LEDGER.TFD", scratch.File("symbolic.prn"));
+  std::filesystem::create_symlink("ledger/TR00077.TFD", scratch.File("dangling.prn"));
+  std::filesystem::create_hard_link(ledger + "/SCR.TFD", scratch.File("hard.prn"));
+  std::filesystem::create_hard_link(ledger + "/kept/2026-12-18/SCR.TFD", scratch.File("kept.prn"));
   const std::map<std::string, std::string> books = AllFiles(ledger);
-  for (const std::string name : {"SCR.TFD", "tranjrnl.tfd", "TR00034.TFD", ".tfd-rollback"}) {
+  const std::string outside = ReadHostFile(scratch.File("hard.prn"));
+  const std::string names[] = {ledger + "/SCR.TFD", ledger + "/tranjrnl.tfd", ledger + "/TR00034.TFD",
+                               ledger + "/.tfd-rollback", ledger + "/kept/report.prn",
+                               scratch.File("symbolic.prn"), scratch.File("dangling.prn"),
+                               scratch.File("hard.prn"), scratch.File("kept.prn")};
+  for (const std::string& name : names) {
     for (const std::string option : {"--output", "--pdf"}) {
-      const BinaryOutcome o = Tfdreport({"--trial-balance", option, ledger + "/" + name, ledger});
+      const BinaryOutcome o = Tfdreport({"--trial-balance", option, name, ledger});
       EXPECT_EQ(o.status, 2) << option << " " << name;
-      EXPECT_NE(o.errors.find("a file of the ledger is never written"), std::string::npos) << o.errors;
+      EXPECT_NE(o.errors.find("of the books in"), std::string::npos) << o.errors;
     }
   }
+  const std::string command = "DOS_CLOCK=" + std::string(Clock) + " '" + BinaryPath("tfdreport") +
+                              "' --trial-balance '" + ledger + "' >> '" + ledger + "/INDEX.TFD' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
   EXPECT_EQ(AllFiles(ledger), books);
+  EXPECT_EQ(ReadHostFile(scratch.File("hard.prn")), outside);
+  EXPECT_EQ(ReadHostFile(ledger + "/kept/2026-12-18/SCR.TFD"), books.at("SCR.TFD"));
+  EXPECT_FALSE(std::filesystem::exists(ledger + "/TR00077.TFD"));
+}
+
+// A report is written beside the old one and takes its place only when whole: a run
+// that fails (a size limit, a full disk) leaves last month's report byte for byte and
+// no half-written file beside it.
+TEST_F(TfdreportOnLedger, AFailedWriteLeavesTheOldReportAsItWas) {
+  ASSERT_EQ(Makeledger({"--sample", ledger}).status, 0);
+  const std::string old(20000, 'o');
+  struct Case {
+    const char* what;
+    std::string folder;  // where the report goes
+    std::string limit;   // the shell's ulimit -f, in 512-byte blocks
+  };
+  std::vector<Case> cases = {{"size limit", scratch.File("out"), "ulimit -f 8; "}};
+  const std::string small = scratch.File("small");
+  std::filesystem::create_directory(small);
+  const bool mounted = ::geteuid() == 0 && std::system(("mount -t tmpfs -o size=64k tmpfs '" + small + "'").c_str()) == 0;
+  if (mounted) cases.push_back({"full disk", small, ""});
+  std::filesystem::create_directory(scratch.File("out"));
+  for (const Case& c : cases) {
+    for (const std::string option : {"--output", "--pdf"}) {
+      const std::string target = c.folder + "/report";
+      WriteHostFile(target, old);
+      const std::string command = c.limit + "DOS_CLOCK=" + std::string(Clock) + " '" + BinaryPath("tfdreport") +
+                                  "' --all " + option + " '" + target + "' '" + ledger + "' 2> '" +
+                                  scratch.File("err.txt") + "'";
+      const int status = std::system(command.c_str());
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << c.what << " " << option;
+      EXPECT_NE(ReadHostFile(scratch.File("err.txt")).find("tfdreport: " + target + ": "), std::string::npos)
+          << ReadHostFile(scratch.File("err.txt"));
+      EXPECT_TRUE(ReadHostFile(target) == old) << c.what << " " << option;
+      size_t files = 0;
+      for (const auto& e : std::filesystem::directory_iterator(c.folder)) files += e.is_regular_file();
+      EXPECT_EQ(files, 1u) << c.what << " " << option << ": a temporary file was left";
+    }
+  }
+  if (mounted) std::system(("umount '" + small + "'").c_str());
+  // The same run with room to spare replaces the old report.
+  const std::string target = scratch.File("out/report");
+  EXPECT_EQ(Tfdreport({"--all", "--output", target, ledger}).status, 0);
+  EXPECT_NE(ReadHostFile(target).find("TRIAL BALANCE"), std::string::npos);
 }
 
 TEST_F(TfdreportOnLedger, SaysWhenItsOutputCannotBeWritten) {
@@ -281,6 +353,20 @@ TEST_F(TfdreportOnLedger, SaysWhenItsOutputCannotBeWritten) {
   EXPECT_NE(ReadHostFile(scratch.File("err.txt")).find("tfdreport: standard output: No space left on device"),
             std::string::npos)
       << ReadHostFile(scratch.File("err.txt"));
+}
+
+// At a terminal the printer's control bytes would garble the screen: the pages come
+// as text there, as lptview --text shows them; into a pipe the bytes are tfd's.
+TEST_F(TfdreportOnLedger, ShowsThePagesAsTextAtATerminal) {
+  ASSERT_EQ(Makeledger({"--sample", ledger}).status, 0);
+  const std::string command = "DOS_CLOCK=" + std::string(Clock) + " script -qec \"'" + BinaryPath("tfdreport") +
+                              "' --budget-variance '" + ledger + "'\" /dev/null > '" + scratch.File("tty.txt") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string shown = ReadHostFile(scratch.File("tty.txt"));
+  const std::string piped = Tfdreport({"--budget-variance", ledger}).output;
+  ASSERT_NE(piped.find('\x0f'), std::string::npos) << "the sample prints the variance compressed";
+  EXPECT_NE(shown.find("BUDGET VARIANCE REPORT"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find_first_of("\x0f\x12\x1b"), std::string::npos) << "control bytes at the terminal";
 }
 
 // Damaged or missing books: one message on standard error, status 2, nothing printed
