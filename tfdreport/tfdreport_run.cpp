@@ -1,5 +1,7 @@
 #include "tfdreport/tfdreport_run.h"
 
+#include <functional>
+
 #include "ledger/journal_history.h"
 #include "platform/dos/screen.h"
 #include "reports/printer_output.h"
@@ -123,7 +125,12 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
   return PrintReportsOfLedger(dos, request, driveLetter);
 }
 
-ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter) {
+namespace {
+
+// `read` on the books of drive `driveLetter` opened for reading, the control record
+// read and the accounts counted; the books closed again whatever happens.
+ReportsRun WithBooksOpen(Dos& dos, char driveLetter, const ReportsRequest& request,
+                         const std::function<std::string(Ledger&, ReportsRun&)>& read) {
   ReportsRun run;
   // The printing polls see no key; a wait for one ends the run.
   ScriptKeyboard nobody{{}};
@@ -138,13 +145,29 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char dr
   try {
     failure = OpenBooksForReading(l, run.changeUndone);
     if (failure.empty()) failure = ReadLedgerForReports(l, request);
-    if (failure.empty()) failure = PrintReports(l, request, run);
+    if (failure.empty()) failure = read(l, run);
   } catch (const ProgramEnd&) {
     // The store said why; otherwise the screen says what tfd would have shown.
     if (failure.empty()) failure = "the reports ended: " + LastWords(dos.screen);
   }
   CloseBooksAfterReading(l);
   return run;
+}
+
+}  // namespace
+
+ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter) {
+  return WithBooksOpen(dos, driveLetter, request,
+                       [&request](Ledger& l, ReportsRun& run) { return PrintReports(l, request, run); });
+}
+
+ReportsRun ReadAccountHistoriesOfLedger(Dos& dos, const std::vector<AccountRange>& ranges,
+                                        AccountHistories& histories, char driveLetter) {
+  ReportsRequest request;
+  request.accounts = ranges;
+  return WithBooksOpen(dos, driveLetter, request, [&](Ledger& l, ReportsRun&) {
+    return ReadAccountHistories(l, ranges, histories);
+  });
 }
 
 }  // namespace tf

@@ -38,5 +38,10 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
 // The same with history journals and account histories; each history file is a print
 // job of its own, as each report is.
 ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter = 'C');
+// The account histories alone, as data (for a program that shows them its own way):
+// the books opened for reading and closed again around ReadAccountHistories. The run's
+// failure says why not; the histories' `missing` what the books lack.
+ReportsRun ReadAccountHistoriesOfLedger(Dos& dos, const std::vector<AccountRange>& ranges,
+                                        AccountHistories& histories, char driveLetter = 'C');
 
 }  // namespace tf
