@@ -43,7 +43,7 @@ void AppendJournalLine(Ledger& l, const TransactionEntry& e, const JournalBytes&
 // The bytes every line of the transaction shares, encoded once for all of them.
 JournalBytes JournalHead(const Ledger& l, const TransactionEntry& e) {
   JournalRecord r;
-  r.transactionDate = l.control.lastProcessingDate;
+  r.transactionDate = e.lineDate.IsSet() ? e.lineDate : l.control.lastProcessingDate;
   r.transactionNumber = e.transactionNumber;
   r.memo = ContinuationMemo;
   return EncodeJournalRecord(r);

@@ -35,6 +35,9 @@ struct TransactionEntry {
   uint8_t postMore = 0;
   int16_t previousField = 1;       // FieldStep at the start of this pass of the field loop
   int32_t fixedRecordNumber = 0;   // modes 2 and 3: the account chosen in the menu
+  // The date of the journal lines when set (a bank statement's row); else the
+  // processing date, as at the entry screen.
+  CalendarDate lineDate;
 };
 
 inline EntryLine& Line(TransactionEntry& e, int n) { return e.lines[size_t(n - 1)]; }

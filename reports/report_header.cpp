@@ -101,6 +101,8 @@ HeaderLayout LayoutOf(ReportKind kind) {
     case ReportKind::Journal:
     case ReportKind::HistoryJournal: return {132, "TRANSACTION JOURNAL", 2, 55, 123, 119, HeaderLayout::EffectiveDate};
     case ReportKind::AccountHistory: return {132, "ACCOUNT HISTORY", 2, 58, 123, 119, HeaderLayout::EffectiveDate};
+    case ReportKind::BankReconciliation:
+      return {80, "BANK RECONCILIATION", 2, 31, 71, 67, HeaderLayout::EffectiveDate};
   }
   return {80, "", 2, 0, 71, 67, HeaderLayout::NoLine3};
 }

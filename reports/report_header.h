@@ -46,7 +46,7 @@ std::string PeriodLine(const ControlRecord& c, int gap);
 
 enum class ReportKind {
   TrialBalance, BudgetListing, BudgetVariance, IncomeStatement, BalanceSheet, ChartOfAccounts,
-  SystemControl, Journal, HistoryJournal, AccountHistory,
+  SystemControl, Journal, HistoryJournal, AccountHistory, BankReconciliation,
 };
 
 // Header lines 1 to 3 of a report, built once when it starts. Line 1 stops before

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libncurses-dev tmux
-  libcairo2-dev poppler-utils hledger ledger fio samba nbtscan groff man-db dpkg-dev fonts-dejavu-core
+  libcairo2-dev poppler-utils hledger ledger fio samba nbtscan groff man-db dpkg-dev fonts-dejavu-core libofx-dev libcsv-dev
   clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do

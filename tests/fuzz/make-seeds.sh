@@ -23,3 +23,40 @@ DOS_KEYS=keys.txt DOS_LPT1=LPT1.PRN DOS_CLOCK=1990-01-05T09:05:00 "$bin/tfd" >/d
 for made in CONFIG.TFD LPT1.PRN; do
   [ -s "$made" ] || { echo "make-seeds.sh: tfd wrote no $made" >&2; exit 1; }
 done
+# Bank statements and their rules files, as tfdbank reads them: one amount column, and
+# debit and credit columns with day-first dates and a decimal comma.
+mkdir -p "$seeds/bank"
+cat > "$seeds/bank/july.rules" <<'EOF'
+bank 100000
+date 1 MM/DD/YYYY
+description 2
+amount 3
+check 4
+skip 1
+rule 510101 GRANT*
+rule 610101 RENT *
+rule 620101 *SUPPLIES*
+EOF
+cat > "$seeds/bank/july.csv" <<'EOF'
+Date,Description,Amount,Check
+07/03/1989,"GRANT, CITY","1,250.00",
+07/05/1989,"RENT ""JULY""",-120.50,101
+07/10/1989,OFFICE SUPPLIES,-75.25,
+EOF
+cat > "$seeds/bank/juli.rules" <<'EOF'
+bank 100000
+separator ;
+decimal ,
+date 1 DD/MM/YYYY
+description 2
+debit 3
+credit 4
+skip 1
+match-days 5
+rule 630101 PORTO
+EOF
+cat > "$seeds/bank/juli.csv" <<'EOF'
+Datum;Text;Soll;Haben
+03.07.1989;Zuschuss;;1.250,00
+12.07.1989;PORTO;12,00;
+EOF

@@ -34,6 +34,7 @@ const ProgramStatuses Programs[] = {
     {"makeledger", "sample/makeledger.1", {"0", "1", "2", "141"}},
     {"tfdexport", "export/tfdexport.1", {"0", "1", "2", "141"}},
     {"tfdreport", "tfdreport/tfdreport.1", {"0", "1", "2", "141"}},
+    {"tfdbank", "tfdbank/tfdbank.1", {"0", "1", "2", "N", "141"}},
 };
 
 // The paragraph of --help that starts with "Exit status:".
@@ -134,6 +135,7 @@ TEST(ExitStatusDocs, ASettingAProgramCannotUseEndsItWithStatus2AndSaysWhich) {
       {"ioprobe", {}, "NETWARE_SERVER", dir.File("server.txt")},
       {"jrnlinfo", {"TRANJRNL.TFD"}, "DOS_FLUSH", "sometimes"},
       {"tfdreport", {"--trial-balance"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
+      {"tfdbank", {"import", "july.csv", "--rules", "bank.rules"}, "DOS_CLOCK", "2100-01-01T00:00:00"},
   };
   for (const Case& c : cases) {
     BinaryRun run;

@@ -1,0 +1,19 @@
+#include "tests/tfdbank/bank_books.h"
+
+#include <filesystem>
+
+#include "changes/rollback.h"
+#include "ledger/book_change.h"
+
+namespace tf {
+
+Folder Snapshot(const std::string& folder) {
+  Folder files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name != RollbackFileName && name != SettingsRollbackFileName) files[name] = ReadHostFile(e.path().string());
+  }
+  return files;
+}
+
+}  // namespace tf
