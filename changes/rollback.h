@@ -73,6 +73,12 @@ class RollbackFileSystem : public FileSystem {
   DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override {
     return inner_.Lock(h, kind, range, wait);
   }
+  // Folders are no part of a change: a kept copy is made whole before one begins.
+  DosResult MakeFolder(std::string_view name) override { return inner_.MakeFolder(name); }
+  DosResult RemoveFolder(std::string_view name) override { return inner_.RemoveFolder(name); }
+  DosResult ListFolder(std::string_view name, std::vector<std::string>& names) override {
+    return inner_.ListFolder(name, names);
+  }
 
  private:
   struct Touched {

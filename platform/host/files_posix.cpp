@@ -421,4 +421,49 @@ bool PosixFileSystem::IsDirectory(std::string_view name) {
   return Resolve(name, path).ok() && IsDirectoryPath(path);
 }
 
+DosResult PosixFileSystem::MakeFolder(std::string_view name) {
+  std::string path;
+  DosResult r = Resolve(name, path);
+  if (!r.ok()) return r;
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    const int err = errno;
+    if (err == EEXIST) return DosResult{DosAccessDenied, -1, err};
+    if (err == ENOENT) return DosResult{DosPathNotFound, -1, err};
+    return DosResultFromErrno(err, true);
+  }
+  return {};
+}
+
+DosResult PosixFileSystem::RemoveFolder(std::string_view name) {
+  std::string path;
+  DosResult r = Resolve(name, path);
+  if (!r.ok()) return r;
+  if (::rmdir(path.c_str()) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return DosResult{DosPathNotFound, -1, err};
+    if (err == ENOTEMPTY || err == EEXIST) return DosResult{DosAccessDenied, -1, err};
+    return DosResultFromErrno(err, true);
+  }
+  return {};
+}
+
+DosResult PosixFileSystem::ListFolder(std::string_view name, std::vector<std::string>& names) {
+  names.clear();
+  std::string path;
+  DosResult r = Resolve(name, path);
+  if (!r.ok()) return r;
+  DIR* d = ::opendir(path.c_str());
+  if (!d) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return DosResult{DosPathNotFound, -1, err};
+    return DosResultFromErrno(err, false);
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const std::string entry = e->d_name;
+    if (entry != "." && entry != "..") names.push_back(entry);
+  }
+  ::closedir(d);
+  return {};
+}
+
 }  // namespace tf

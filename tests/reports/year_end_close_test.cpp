@@ -510,12 +510,13 @@ struct ThreeRecordJournal : ExampleLedger {
       c.journalEntriesUsed = 0;
     });
   }
-  // Every file of drive C with its bytes, history files included.
+  // Every file of drive C with its bytes, history files included (the kept copies
+  // have tests of their own).
   std::map<std::string, std::string> Folder() const {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(f.t.driveC.path())) {
       const std::string name = e.path().filename().string();
-      if (name != RollbackFileName) files[name] = ReadHostFile(e.path().string());
+      if (name != RollbackFileName && !e.is_directory()) files[name] = ReadHostFile(e.path().string());
     }
     return files;
   }
@@ -590,7 +591,8 @@ TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
   ExampleLedger q;  // SCR.TFD, written last: never reported as a finished close, and undone whole
   const YearEndLedger::Files unclosed = q.Snapshot();
   const std::string control = q.f.t.FileBytes("SCR.TFD");
-  q.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 1, DosResult{DosAccessDenied});
+  // The first write of a file named SCR.TFD is its kept copy's.
+  q.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 2, DosResult{DosAccessDenied});
   EXPECT_EQ(q.Run(WholeClose), DosAccessDenied);
   EXPECT_EQ(q.f.t.RowText(24), "Runtime error 5: I/O error on C:SCR.TFD");
   EXPECT_EQ(q.f.t.FileBytes("SCR.TFD"), control);
