@@ -192,7 +192,16 @@ void CloseBooksAfterReading(Ledger& l) {
   CloseJournal(l);
 }
 
-std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
+std::string OvertakenReadText() {
+  return "the books were changed by another program or station while they were read, " +
+         std::to_string(OvertakenReadTries) + " times over (a change waits " +
+         std::to_string(ReadHoldLimit.count() / 1000) + " seconds at most for a read); try again";
+}
+
+namespace {
+
+// One read; `stands` false when a change overtook it, whatever it found.
+std::string ReadBooksOnce(Dos& dos, Books& books, bool withHistory, bool& stands) {
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   std::string failure;
@@ -200,8 +209,9 @@ std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
     failure = StoreFailureText(code, file, recordNumber);
     return 2;
   };
+  bool undone = false;
   try {
-    failure = OpenBooksForReading(l, books.changeUndone);
+    failure = OpenBooksForReading(l, undone);
     if (failure.empty()) failure = ReadCheckedControl(l, books.control);
     if (failure.empty()) failure = ReadAccounts(l, books.accounts);
     if (failure.empty()) failure = ReadJournal(l, books.control, books.journal);
@@ -213,8 +223,25 @@ std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
   } catch (const ProgramEnd&) {
     // The store let its files go; failure says why.
   }
+  books.changeUndone = books.changeUndone || undone;
+  stands = l.files.dataLock.ReadStands();
   CloseBooksAfterReading(l);
   return failure;
+}
+
+}  // namespace
+
+std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
+  for (int tries = 1;; ++tries) {
+    books.accounts.clear();
+    books.journal.clear();
+    books.history.clear();
+    books.missing.clear();
+    bool stands = true;
+    std::string failure = ReadBooksOnce(dos, books, withHistory, stands);
+    if (stands) return failure;
+    if (tries == OvertakenReadTries) return OvertakenReadText();
+  }
 }
 
 }  // namespace tf

@@ -39,9 +39,10 @@ const tf::ProgramHelp Help{
     "made, which a program on the ledger does first when no writer runs, and which is\n"
     "reported. Beside tfd or tfdstart, the books as their last completed change left them.\n"
     "Exit status: 0 written; 1 standard output could not be written; 2 a data file is\n"
-    "missing or damaged, a change by another program did not end within 60 seconds,\n"
-    "a transaction does not balance, or a wrong command line. Into a pipe closed before\n"
-    "the output ends (| head) it ends by SIGPIPE, as any filter does: status 141.\n"};
+    "missing or damaged, a change by another program did not end within 60 seconds\n"
+    "or overtook three reads in a row, a transaction does not balance, or a wrong\n"
+    "command line. Into a pipe closed before the output ends (| head) it ends by\n"
+    "SIGPIPE, as any filter does: status 141.\n"};
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   tf::Books books;
   const std::string unread = tf::ReadBooks(dos, books, history);
   if (books.changeUndone) std::fprintf(stderr, "tfdexport: %s: %s\n", dir.c_str(), tf::ChangeUndoneNotice);
+  std::fputs(dos.endNotes.Text("tfdexport").c_str(), stderr);
   if (!unread.empty()) return Refuse(dir, unread);
   std::string out;
   if (format == "--journal") {

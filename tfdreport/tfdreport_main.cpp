@@ -79,10 +79,11 @@ std::string HelpDetails() {
       "says which, and the account histories show no balance but the stored year to date.\n"
       "Exit status: 0 printed; 1 the output could not be written; 2 a data file is missing\n"
       "or damaged, a report would end tfd (a balance sheet without 400000), a change by\n"
-      "another program did not end within 60 seconds, DOS_CLOCK cannot be used, or a\n"
-      "wrong command line. Beside a running tfd or tfdstart the books are read as their\n"
-      "last completed change left them. Into a pipe closed before the output ends (| head)\n"
-      "it ends by SIGPIPE, as any filter does: status 141 in the shell.\n"
+      "another program did not end within 60 seconds or overtook three reads in a row,\n"
+      "DOS_CLOCK cannot be used, or a wrong command line. Beside a running tfd or\n"
+      "tfdstart the books are read as their last completed change left them. Into a pipe\n"
+      "closed before the output ends (| head) it ends by SIGPIPE, as any filter does:\n"
+      "status 141 in the shell.\n"
       "\n"
       "Environment:\n"
       "  DOS_CLOCK=YYYY-MM-DDTHH:MM:SS   the run stamp's date and time\n";
@@ -264,6 +265,7 @@ int main(int argc, char** argv) {
   machine.dos.clock = clock.get();  // the run stamp is the time of printing, as in tfd
   const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, RequestOf(c), c.drive);
   if (run.changeUndone) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), tf::ChangeUndoneNotice);
+  std::fputs(machine.dos.endNotes.Text(Name).c_str(), stderr);
   if (!run.failure.empty()) return Refuse(c.dir, run.failure);
   for (const std::string& note : run.notes) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), note.c_str());
   return WriteReports(machine.printer.data, c);

@@ -2,10 +2,10 @@
 
 #include <functional>
 
+#include "export/read_books.h"
 #include "ledger/journal_history.h"
 #include "platform/dos/screen.h"
 #include "reports/printer_output.h"
-#include "export/read_books.h"
 
 namespace tf {
 
@@ -38,17 +38,16 @@ class KeyboardScope {
   Keyboard* before_;
 };
 
-bool PrintsTheJournal(const ReportsRequest& request) {
-  return request.selection[ChooseJournal] && request.journalFile.empty();
-}
-
 // What the selection reads once the data files are open: the control record as
-// stored, with the accounts counted.
-std::string ReadLedgerForReports(Ledger& l, const ReportsRequest& request) {
+// stored, with the accounts counted. Counters that contradict the journal are refused
+// whatever is chosen, as tfd refuses them at its start: the balances were posted by
+// the same changes as the lines.
+std::string ReadLedgerForReports(Ledger& l) {
   if (std::string failure = ReadCheckedControl(l, l.control); !failure.empty()) return failure;
   l.control.accountsUsed = int16_t(UsedRecordCount(l.files.ledger));
-  const bool readsJournal = PrintsTheJournal(request) || !request.accounts.empty();
-  return readsJournal ? CheckJournalAgainstControl(l, l.control) : std::string();
+  if (std::string damage = CheckJournalAgainstControl(l, l.control); !damage.empty())
+    return damage + "; tallyfold(5) says how to mend the books";
+  return {};
 }
 
 // A name without a folder is one of the data folder's.
@@ -117,6 +116,89 @@ std::string PrintReports(Ledger& l, const ReportsRequest& request, ReportsRun& r
   return failure;
 }
 
+// The printer of `dos` for as long as it lives.
+class PrinterScope {
+ public:
+  PrinterScope(Dos& dos, Printer& printer) : dos_(dos), before_(dos.printer) { dos.printer = &printer; }
+  ~PrinterScope() { dos_.printer = before_; }
+  PrinterScope(const PrinterScope&) = delete;
+  PrinterScope& operator=(const PrinterScope&) = delete;
+
+ private:
+  Dos& dos_;
+  Printer* before_;
+};
+
+// One run of `read` on the books of drive `driveLetter`, opened for reading with the
+// control record read and the accounts counted, its printing into `printed`; `stands`
+// false when a change overtook the read. The books are closed again whatever happens.
+using BooksReading = std::function<std::string(Ledger&, ReportsRun&)>;
+void ReadOnce(Dos& dos, char driveLetter, const BooksReading& read, MemoryPrinter& printed, ReportsRun& run,
+              bool& stands) {
+  PrinterScope printer(dos, printed);
+  LedgerSession session(dos, driveLetter);
+  Ledger& l = session.ledger;
+  std::string& failure = run.failure;
+  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
+    failure = StoreFailureText(code, file, recordNumber);
+    return 2;
+  };
+  bool undone = false;
+  try {
+    failure = OpenBooksForReading(l, undone);
+    if (failure.empty()) failure = ReadLedgerForReports(l);
+    if (failure.empty()) failure = read(l, run);
+  } catch (const ProgramEnd&) {
+    // The store said why; otherwise the screen says what tfd would have shown.
+    if (failure.empty()) failure = "the reports ended: " + LastWords(dos.screen);
+  }
+  run.changeUndone = run.changeUndone || undone;
+  stands = l.files.dataLock.ReadStands();
+  CloseBooksAfterReading(l);
+}
+
+// The jobs of a run that stood, to the machine's own printer as they were printed.
+void PassOn(const MemoryPrinter& printed, Printer& printer) {
+  size_t from = 0;
+  for (size_t end : printed.jobEnds) {
+    size_t taken = 0;
+    printer.Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(printed.data.data()) + from, end - from),
+                  taken);
+    printer.EndJob();
+    from = end;
+  }
+  if (from < printed.data.size()) {
+    size_t taken = 0;
+    printer.Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(printed.data.data()) + from,
+                                           printed.data.size() - from),
+                  taken);
+  }
+}
+
+// `read` until a read stands (or the tries run out); what it printed then goes to the
+// machine's printer.
+ReportsRun ReadUntilItStands(Dos& dos, char driveLetter, const BooksReading& read) {
+  ReportsRun run;
+  // The printing polls see no key; a wait for one ends the run.
+  ScriptKeyboard nobody{{}};
+  KeyboardScope keyboard(dos, nobody);
+  for (int tries = 1;; ++tries) {
+    MemoryPrinter printed;
+    bool stands = true;
+    run.failure.clear();
+    run.notes.clear();
+    ReadOnce(dos, driveLetter, read, printed, run, stands);
+    if (stands) {
+      if (run.failure.empty() && dos.printer) PassOn(printed, *dos.printer);
+      return run;
+    }
+    if (tries == OvertakenReadTries) {
+      run.failure = OvertakenReadText();
+      return run;
+    }
+  }
+}
+
 }  // namespace
 
 ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char driveLetter) {
@@ -125,47 +207,14 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
   return PrintReportsOfLedger(dos, request, driveLetter);
 }
 
-namespace {
-
-// `read` on the books of drive `driveLetter` opened for reading, the control record
-// read and the accounts counted; the books closed again whatever happens.
-ReportsRun WithBooksOpen(Dos& dos, char driveLetter, const ReportsRequest& request,
-                         const std::function<std::string(Ledger&, ReportsRun&)>& read) {
-  ReportsRun run;
-  // The printing polls see no key; a wait for one ends the run.
-  ScriptKeyboard nobody{{}};
-  KeyboardScope keyboard(dos, nobody);
-  LedgerSession session(dos, driveLetter);
-  Ledger& l = session.ledger;
-  std::string& failure = run.failure;
-  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
-    failure = StoreFailureText(code, file, recordNumber);
-    return 2;
-  };
-  try {
-    failure = OpenBooksForReading(l, run.changeUndone);
-    if (failure.empty()) failure = ReadLedgerForReports(l, request);
-    if (failure.empty()) failure = read(l, run);
-  } catch (const ProgramEnd&) {
-    // The store said why; otherwise the screen says what tfd would have shown.
-    if (failure.empty()) failure = "the reports ended: " + LastWords(dos.screen);
-  }
-  CloseBooksAfterReading(l);
-  return run;
-}
-
-}  // namespace
-
 ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter) {
-  return WithBooksOpen(dos, driveLetter, request,
-                       [&request](Ledger& l, ReportsRun& run) { return PrintReports(l, request, run); });
+  return ReadUntilItStands(dos, driveLetter,
+                           [&request](Ledger& l, ReportsRun& run) { return PrintReports(l, request, run); });
 }
 
 ReportsRun ReadAccountHistoriesOfLedger(Dos& dos, const std::vector<AccountRange>& ranges,
                                         AccountHistories& histories, char driveLetter) {
-  ReportsRequest request;
-  request.accounts = ranges;
-  return WithBooksOpen(dos, driveLetter, request, [&](Ledger& l, ReportsRun&) {
+  return ReadUntilItStands(dos, driveLetter, [&](Ledger& l, ReportsRun&) {
     return ReadAccountHistories(l, ranges, histories);
   });
 }

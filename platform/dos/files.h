@@ -79,7 +79,9 @@ struct LockRange {
   uint64_t offset = 0, length = 0;
 };
 // No: a conflicting lock gives DosLockViolation at once. Yes: waits until it is gone.
-enum class LockWait { No, Yes };
+// Test: takes nothing, and tells whether the lock could be taken now (DosLockViolation
+// when another description holds one in its way), as F_OFD_GETLK does.
+enum class LockWait { No, Yes, Test };
 
 class FileSystem {
  public:

@@ -406,6 +406,11 @@ DosResult PosixFileSystem::Lock(FileHandle& h, FileLock kind, LockRange range, L
   lock.l_whence = SEEK_SET;
   lock.l_start = off_t(range.offset);
   lock.l_len = off_t(range.length);
+  if (wait == LockWait::Test) {
+    if (kind == FileLock::Unlock) return {};
+    if (::fcntl(h.fd, F_OFD_GETLK, &lock) != 0) return DosResultFromErrno(errno, false);
+    return lock.l_type == F_UNLCK ? DosResult{} : Code(DosLockViolation);
+  }
   // A signal that ends a wait is a hang-up noted for the next key wait: wait on.
   while (::fcntl(h.fd, wait == LockWait::Yes ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
     const int err = errno;
