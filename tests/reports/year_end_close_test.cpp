@@ -620,7 +620,9 @@ TEST(YearEndClose, ADiskThatFillsEndsWithTheStatusOfAFullDisk) {
       // A write of the copy kept before the close: the close never began.
       const bool copyFailed = status == -1 && p.f.t.dos.endNotes.Has(KeptBooksNoteKind);
       if (status == -1 && !copyFailed) break;  // this file's writes are all past
-      if (!copyFailed) EXPECT_EQ(status, DosDiskWriteError);
+      if (!copyFailed) {
+        EXPECT_EQ(status, DosDiskWriteError);
+      }
       EXPECT_TRUE(p.Snapshot() == before);
       EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
     }

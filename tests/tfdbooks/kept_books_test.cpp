@@ -328,7 +328,9 @@ TEST(KeptBooks, ACloseWhoseCopyCannotBeMadeDoesNotStartAndTheEndOfTheRunSaysWhy)
     const std::string notes = k->f.t.dos.endNotes.Text("tfd");
     EXPECT_NE(notes.find("did not start, and the books are as they were"), std::string::npos) << notes;
     EXPECT_NE(notes.find(r.reason), std::string::npos) << notes;
-    if (r.screen) EXPECT_NE(k->f.t.ScreenText().find(r.screen), std::string::npos) << k->f.t.ScreenText();
+    if (r.screen) {
+      EXPECT_NE(k->f.t.ScreenText().find(r.screen), std::string::npos) << k->f.t.ScreenText();
+    }
   }
 }
 
