@@ -143,7 +143,9 @@ TEST(AccountHistory, StartAndRunningBalancesAreThoseOfTheOpeningsAndPostingsAcro
       EXPECT_DOUBLE_EQ(a.lines[i].credit.value(), lines[i].credit);
       EXPECT_DOUBLE_EQ(a.lines[i].balance.value(), lines[i].balance);
     }
-    if (!lines.empty()) EXPECT_DOUBLE_EQ(a.yearToDateBalance.value(), lines.back().balance);
+    if (!lines.empty()) {
+      EXPECT_DOUBLE_EQ(a.yearToDateBalance.value(), lines.back().balance);
+    }
   }
 }
 
