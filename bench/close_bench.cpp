@@ -1,6 +1,7 @@
 // The year-end close of a full-size ledger with room in its journal, the reports before
 // and after it printed to a file, against the floor of one read and one write of every
-// account record through the store, measured in the same run on the same files.
+// account record through the store and of the raw copy of the books the close keeps
+// first, measured in the same run on the same files.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "bench/account_floor.h"
+#include "bench/copy_floor.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 #include "reports/year_end_printing.h"
@@ -83,6 +85,11 @@ void BM_YearEndCloseOf32000Accounts(benchmark::State& state) {
     state.ResumeTiming();
     LedgerSession session(c.t.dos);
     floor += TimeEveryAccountInKeyOrder(session.ledger, true);  // one read and one write of each
+    uint64_t copied = 0;
+    floor += TimeRawCopy(c.t.driveC.path(), copied);
+    state.PauseTiming();
+    std::filesystem::remove_all(c.t.File("kept"));
+    state.ResumeTiming();
   }
   state.counters["ratio"] = run / floor;
   state.counters["target_ratio"] = 5;

@@ -60,6 +60,11 @@ class RecordingFileSystem : public FileSystem {
   DosResult Close(FileHandle& h) override { return inner_.Close(h); }
   DosResult Rename(std::string_view from, std::string_view to) override { return inner_.Rename(from, to); }
   DosResult Delete(std::string_view name) override { return inner_.Delete(name); }
+  DosResult MakeFolder(std::string_view name) override { return inner_.MakeFolder(name); }
+  DosResult RemoveFolder(std::string_view name) override { return inner_.RemoveFolder(name); }
+  DosResult ListFolder(std::string_view name, std::vector<std::string>& names) override {
+    return inner_.ListFolder(name, names);
+  }
   DosResult DiskFree(char driveLetter, uint64_t& bytes) override { return inner_.DiskFree(driveLetter, bytes); }
   char CurrentDrive() override { return inner_.CurrentDrive(); }
   bool IsDirectory(std::string_view name) override { return inner_.IsDirectory(name); }

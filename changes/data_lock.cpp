@@ -1,5 +1,6 @@
 #include "changes/data_lock.h"
 
+#include <array>
 #include <thread>
 
 #include "changes/rollback.h"
@@ -38,6 +39,14 @@ bool ChangeLeftHalfMade(Dos& dos, std::string_view anchorName) {
   return !sized || size > 0;
 }
 
+std::string ReadOvertakenNote(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  const std::string held = ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+  return "a program reading the data files held them for more than " + held +
+         " (stopped, or on a share that hangs); changes went ahead without waiting for it, and it reads "
+         "them again";
+}
+
 }  // namespace
 
 DosResult HeldLock::Open(Dos& dos, std::string_view name, FileLock kind, bool create) {
@@ -48,7 +57,64 @@ DosResult HeldLock::Open(Dos& dos, std::string_view name, FileLock kind, bool cr
   if (!r.ok() && r.code != DosFileNotFound && kind == FileLock::Shared)
     r = DosOpen(dos, name, OpenMode::ReadOnly, handle_);
   if (r.code == DosFileNotFound && create) r = DosCreate(dos, name, handle_);
+  std::string folder;
+  countPath_ = FolderOf(*dos.files, name, folder).ok() ? folder + "/" + ChangeCountFileName : std::string();
   return r;
+}
+
+FileSystem& HeldLock::CountFiles() const {
+  // Beneath the rollback layer: a change that is undone still counts.
+  return dos_->rollback ? dos_->rollback->inner() : *dos_->files;
+}
+
+std::optional<uint64_t> HeldLock::ChangeCount() {
+  FileSystem& fs = CountFiles();
+  FileHandle h;
+  // Opened afresh each time, so that a share's client asks its server.
+  const DosResult opened = fs.Open(countPath_, OpenMode::ReadOnly, h);
+  if (opened.code == DosFileNotFound) return 0;
+  if (!opened.ok()) return std::nullopt;
+  std::array<uint8_t, 8> bytes{};
+  size_t got = 0;
+  const bool read = fs.Read(h, 0, bytes, got).ok();
+  fs.Close(h);
+  if (!read) return std::nullopt;
+  uint64_t count = 0;
+  for (size_t i = 0; i < got; ++i) count |= uint64_t(bytes[i]) << (8 * i);
+  return count;
+}
+
+DosResult HeldLock::CountChange() {
+  FileSystem& fs = CountFiles();
+  FileHandle h;
+  DosResult r = fs.Open(countPath_, OpenMode::ReadWrite, h);
+  if (r.code == DosFileNotFound) r = fs.Create(countPath_, h);
+  if (!r.ok()) return r;
+  std::array<uint8_t, 8> bytes{};
+  size_t got = 0;
+  r = fs.Read(h, 0, bytes, got);
+  uint64_t count = 0;
+  for (size_t i = 0; i < got; ++i) count |= uint64_t(bytes[i]) << (8 * i);
+  ++count;
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(count >> (8 * i));
+  size_t put = 0;
+  if (r.ok()) r = fs.Write(h, 0, bytes, put);
+  if (r.ok() && put != bytes.size()) r = DosResult{DosDiskWriteError, -1};
+  // Closed at once: a share's client sends what was written at the close, so readers
+  // on other stations see the count before the change writes anything. No flush: the
+  // count matters only to reads under way, which a crash ends.
+  const DosResult closed = fs.Close(h);
+  return r.ok() ? closed : r;
+}
+
+bool HeldLock::ChangeUnderWay() {
+  return LockByte(DataLockBytes::Changing, FileLock::Shared, LockWait::Test).code == DosLockViolation;
+}
+
+bool HeldLock::ReadStands() {
+  if (!reading_) return true;
+  const std::optional<uint64_t> now = ChangeCount();
+  return now && countAtRead_ && *now == *countAtRead_;
 }
 
 DosResult HeldLock::Take(Dos& dos, std::string_view name, FileLock kind, bool create) {
@@ -85,20 +151,29 @@ DosResult HeldLock::EnterRead(Deadline deadline) {
   DosResult r;
   for (Pause pause;; pause.Wait()) {
     r = LockByte(DataLockBytes::Gate, FileLock::Shared, LockWait::No);
+    const bool gateOpen = r.ok();
+    if (gateOpen || r.code == DosLockViolation) r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
+    if (gateOpen) Unlock(DataLockBytes::Gate);
+    if (r.ok() && !gateOpen && !queued) {
+      // A writer at the gate waits for the reads under way, not for this one; a reader
+      // that waited through its last change reads before its next one.
+      Unlock(DataLockBytes::Change);
+      r = DosResult{DosLockViolation, -1};
+      if (SteadyClock::now() >= deadline) break;
+      continue;
+    }
     if (r.ok()) {
-      r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
-      Unlock(DataLockBytes::Gate);
-    } else if (r.code == DosLockViolation) {
-      // A writer at the gate: a reader that waited through its last change reads before
-      // its next one; any other waits.
-      r = LockByte(DataLockBytes::Change, FileLock::Shared, LockWait::No);
-      if (r.ok() && !queued) {
-        Unlock(DataLockBytes::Change);  // the writer waits for the reads under way: not for this one
+      // Noted before Changing is tested: a change that begins after the test counts
+      // itself after this, so the read's end finds it.
+      countAtRead_ = ChangeCount();
+      if (ChangeUnderWay()) {
+        // A change that went ahead without a read that stopped: it is under way.
+        Unlock(DataLockBytes::Change);
         r = DosResult{DosLockViolation, -1};
-      } else if (r.code == DosLockViolation && !queued) {
-        queued = LockByte(DataLockBytes::Queue, FileLock::Shared, LockWait::No).ok();  // the next turn
       }
     }
+    if (r.code == DosLockViolation && !queued)
+      queued = LockByte(DataLockBytes::Queue, FileLock::Shared, LockWait::No).ok();  // the next turn
     if (r.code != DosLockViolation || SteadyClock::now() >= deadline) break;
   }
   if (queued) Unlock(DataLockBytes::Queue);
@@ -111,25 +186,49 @@ void HeldLock::LeaveRead() {
   reading_ = false;
 }
 
+DosResult HeldLock::LockAgainstReaders(uint64_t at, Deadline deadline, bool& got) {
+  got = false;
+  for (Pause pause;; pause.Wait()) {
+    const DosResult r = LockByte(at, FileLock::Exclusive, LockWait::No);
+    if (r.ok()) got = true;
+    if (r.code != DosLockViolation) return r;
+    if (SteadyClock::now() >= deadline) return {};
+  }
+}
+
 DosResult HeldLock::LockChange() {
   // No read starts from here but those of readers that waited through the last change;
-  // once they are in, the reads under way end.
-  DosResult r = LockByte(DataLockBytes::Gate, FileLock::Exclusive, LockWait::Yes);
-  if (r.ok()) r = LockByte(DataLockBytes::Queue, FileLock::Exclusive, LockWait::Yes);
-  if (r.ok()) {
-    Unlock(DataLockBytes::Queue);
-    r = LockByte(DataLockBytes::Change, FileLock::Exclusive, LockWait::Yes);
+  // once they are in, the reads under way end. A reader that has stopped is waited for
+  // only so long: one that holds Gate or Queue a moment, or Change for its read.
+  const Deadline deadline = SteadyClock::now() + readHoldLimit_;
+  bool gate = false, queue = false, change = false;
+  DosResult r = LockAgainstReaders(DataLockBytes::Gate, deadline, gate);
+  if (r.ok()) r = LockAgainstReaders(DataLockBytes::Queue, deadline, queue);
+  if (queue) Unlock(DataLockBytes::Queue);
+  if (r.ok()) r = LockAgainstReaders(DataLockBytes::Change, deadline, change);
+  if (r.ok()) r = LockByte(DataLockBytes::Changing, FileLock::Exclusive, LockWait::No);
+  const bool changing = r.ok();
+  if (r.ok()) r = CountChange();
+  if (!r.ok()) {
+    if (changing) Unlock(DataLockBytes::Changing);
+    if (change) Unlock(DataLockBytes::Change);
+    if (gate) Unlock(DataLockBytes::Gate);
+    return r;
   }
-  if (!r.ok()) Unlock(DataLockBytes::Gate);
-  changeLocked_ = r.ok();
-  return r;
+  if (!gate || !queue || !change)
+    dos_->endNotes.Set(ReadOvertakenNoteKind, ReadOvertakenNote(readHoldLimit_));
+  gateHeld_ = gate;
+  changeHeld_ = change;
+  changeLocked_ = true;
+  return {};
 }
 
 void HeldLock::UnlockChange() {
   if (!changeLocked_) return;
-  Unlock(DataLockBytes::Change);
-  Unlock(DataLockBytes::Gate);
-  changeLocked_ = false;
+  Unlock(DataLockBytes::Changing);
+  if (changeHeld_) Unlock(DataLockBytes::Change);
+  if (gateHeld_) Unlock(DataLockBytes::Gate);
+  changeLocked_ = gateHeld_ = changeHeld_ = false;
 }
 
 DosResult HeldLock::BeginChange() {
@@ -152,7 +251,8 @@ void HeldLock::Release() {
   // stays: a lock taken again inside a change locks it at once.
   if (handle_.isOpen()) dos_->files->Close(handle_);
   handle_ = FileHandle{};
-  writer_ = reading_ = changeLocked_ = false;
+  writer_ = reading_ = changeLocked_ = gateHeld_ = changeHeld_ = false;
+  countAtRead_.reset();
 }
 
 namespace {
@@ -196,7 +296,13 @@ DataAccess TakeDataFiles(Dos& dos, std::string_view anchorName, FileLock kind, H
       lock.Release();
       return DataAccess::Missing;  // no locks there: the reader reads as it can
     }
-    if (!ChangeLeftHalfMade(dos, anchorName)) return DataAccess::Granted;
+    const LeftBehind left = LookAtRollback(*dos.files, anchorName);
+    if (left == LeftBehind::Nothing) return DataAccess::Granted;
+    if (left == LeftBehind::ChangeNeverBegan) {
+      // As the writer takes it: nothing to undo, overwritten by its next change.
+      dos.endNotes.Set(ChangeNeverBeganNoteKind, ChangeNeverBeganNote);
+      return DataAccess::Granted;
+    }
     // A killed writer's change, undone by whoever holds Writer: a writer that has just
     // started (this reader waits for it), or this reader when there is none.
     lock.LeaveRead();

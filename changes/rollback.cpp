@@ -207,6 +207,24 @@ PlayBackResult PlayBackRollback(FileSystem& fs, std::string_view nameInFolder, s
   return result;
 }
 
+LeftBehind LookAtRollback(FileSystem& fs, std::string_view nameInFolder, std::string_view rollbackName) {
+  std::string folder;
+  if (!FolderOf(fs, nameInFolder, folder).ok()) return LeftBehind::Nothing;
+  FileHandle log;
+  if (!fs.Open(Join(folder, std::string(rollbackName)), OpenMode::ReadOnly, log).ok()) return LeftBehind::Nothing;
+  uint64_t size = 0;
+  std::string bytes;
+  LeftBehind left = LeftBehind::ChangeHalfMade;  // what cannot be read is not passed over
+  if (fs.Size(log, size).ok() && size == 0) {
+    left = LeftBehind::Nothing;
+  } else if (ReadWhole(fs, log, bytes) && ParseLog(bytes).empty() &&
+             fs.Lock(log, FileLock::Exclusive, LockRange{}, LockWait::Test).ok()) {
+    left = LeftBehind::ChangeNeverBegan;
+  }
+  fs.Close(log);
+  return left;
+}
+
 namespace {
 
 PlayBackResult PlayBackRecords(FileSystem& fs, const std::string& folder, const std::string& logPath,

@@ -73,6 +73,14 @@ class RollbackFileSystem : public FileSystem {
   DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override {
     return inner_.Lock(h, kind, range, wait);
   }
+  // The files beneath the layer, for what must never be undone.
+  FileSystem& inner() { return inner_; }
+  // Folders are no part of a change: a kept copy is made whole before one begins.
+  DosResult MakeFolder(std::string_view name) override { return inner_.MakeFolder(name); }
+  DosResult RemoveFolder(std::string_view name) override { return inner_.RemoveFolder(name); }
+  DosResult ListFolder(std::string_view name, std::vector<std::string>& names) override {
+    return inner_.ListFolder(name, names);
+  }
 
  private:
   struct Touched {
@@ -117,6 +125,14 @@ enum class PlayBackResult { NothingToDo, Undone, Failed };
 // change's that is just beginning.
 PlayBackResult PlayBackRollback(FileSystem& files, std::string_view nameInFolder,
                                 std::string_view rollbackName = RollbackFileName);
+// What a rollback file beside the data files means to a program about to read them:
+// none there, or empty (a writer's between its changes); one with a whole record
+// (a change under way, or a killed writer's, to be played back); or one without a
+// whole record that no live change holds: its writer was killed as it began writing
+// it, before anything was changed, so nothing is to be undone.
+enum class LeftBehind { Nothing, ChangeHalfMade, ChangeNeverBegan };
+LeftBehind LookAtRollback(FileSystem& files, std::string_view nameInFolder,
+                          std::string_view rollbackName = RollbackFileName);
 // The host directory of a name as Begin and PlayBackRollback take it.
 DosResult FolderOf(FileSystem& files, std::string_view nameInFolder, std::string& hostFolder);
 

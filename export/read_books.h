@@ -16,6 +16,9 @@ namespace tf {
 std::string OpenBooksForReading(Ledger& l, bool& undone);
 void CloseBooksAfterReading(Ledger& l);
 
+// Why a read that changes overtook OvertakenReadTries times gave up.
+std::string OvertakenReadText();
+
 // The ControlRecord of the open SCR.TFD: an empty text, else what is damaged.
 std::string ReadCheckedControl(Ledger& l, ControlRecord& control);
 // An empty text when the open journal is what SCR.TFD's counters say: the lines it

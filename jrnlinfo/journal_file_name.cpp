@@ -19,10 +19,17 @@ NameStatus FindJournalFile(LineConsole& console, Dos& dos, std::string candidate
   for (;;) {
     if (candidate.empty()) {
       LineWrite(console, "Name of file? (Ctrl-Break to quit) ");
-      if (LineReadLine(console, JournalNameLength, candidate) == LineStatus::Ended) {
+      // One character more than the field holds tells a name that does not fit, which
+      // cut short could name another file.
+      if (LineReadLine(console, JournalNameLength + 1, candidate) == LineStatus::Ended) {
         // Nobody is left to type a name: stop instead of asking for ever.
         LineWriteLn(console);
         return NameStatus::InputEnded;
+      }
+      if (candidate.size() > JournalNameLength) {
+        LineWriteLn(console, NameTooLongText);
+        candidate.clear();
+        continue;
       }
     }
     if (CanOpen(dos, candidate)) {

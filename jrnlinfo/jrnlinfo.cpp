@@ -66,7 +66,7 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   LineWriteLn(console, "This displays information about a Tallyfold ");
   LineWriteLn(console, "Transaction Journal file.");
 
-  std::string candidate = args.empty() ? std::string() : args[0].substr(0, JournalNameLength);
+  std::string candidate = args.empty() ? std::string() : args[0];
   std::string name;
   if (FindJournalFile(console, dos, candidate, name) == NameStatus::InputEnded) {
     return InputEndedStatus;
@@ -76,15 +76,29 @@ int RunJrnlinfo(std::span<const std::string> args, LineConsole& console, Dos& do
   const std::string upperName = UpperCaseName(name);
   const std::string anchor = ControlFileBeside(name);
   HeldLock ledgerLock;
-  if (!HoldLedgerOfJournal(console, dos, anchor, ledgerLock)) return 0;
   JournalSummary summary;
-  const DosResult read = ReadJournalSummary(dos, name, summary);
+  DosResult read;
+  std::string counterDamage;
+  // A read that a change overtook may hold a first and a last record, or counters, of
+  // different journals: it is made again.
+  for (int tries = 1;; ++tries) {
+    if (!HoldLedgerOfJournal(console, dos, anchor, ledgerLock)) return 0;
+    read = ReadJournalSummary(dos, name, summary);
+    if (read.ok()) counterDamage = CounterDamage(dos, anchor, name, summary);
+    if (ledgerLock.ReadStands()) break;
+    ledgerLock.Release();
+    if (tries == OvertakenReadTries) {
+      LineWriteLn(console, "TRANJRNL.TFD WAS CHANGED WHILE IT WAS READ, " + std::to_string(OvertakenReadTries) +
+                               " TIMES OVER; TRY AGAIN.");
+      return OvertakenStatus;
+    }
+  }
   if (!read.ok()) {
     WriteRunTimeError(console, read, upperName);
     return RunTimeErrorStatus(read.code);
   }
   WriteJournalReport(console, upperName, summary);
-  if (damage != nullptr) *damage = CounterDamage(dos, anchor, name, summary);
+  if (damage != nullptr) *damage = counterDamage;
   return 0;
 }
 

@@ -12,8 +12,11 @@
 
 namespace tf {
 
+// The most a typed name may hold; a name from the command line is taken whole.
 constexpr size_t JournalNameLength = 66;
+constexpr const char* NameTooLongText = "Name too long: 66 characters at most\a";
 constexpr int InputEndedStatus = 1;  // input ended while a name was asked for
+constexpr int OvertakenStatus = 2;    // changes overtook every read of a live journal
 
 // Runs the program on its command-line arguments (without the program name) and
 // gives the exit status. Ctrl-C ends it through EndProgram. When the file is a live

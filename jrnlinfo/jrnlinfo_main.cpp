@@ -18,8 +18,9 @@ const tf::ProgramHelp Help{
     "Exit status: 0 when the report was given, 1 when the input ended at the name\n"
     "prompt, on Ctrl-C or when the report could not be written, N after\n"
     "\"Runtime error N\" when the file cannot be read; 2 when a setting (DOS_FLUSH) or\n"
-    "the working folder cannot be used. Into a pipe closed before the report ends\n"
-    "(| head) it ends by SIGPIPE, as any filter does: status 141 in the shell.\n"};
+    "the working folder cannot be used, or when changes overtook three reads of a live\n"
+    "journal in a row. Into a pipe closed before the report ends (| head) it ends by\n"
+    "SIGPIPE, as any filter does: status 141 in the shell.\n"};
 
 }  // namespace
 
@@ -48,5 +49,6 @@ int main(int argc, char** argv) {
   const int status = tf::RunLineProgram(console, [&] { return tf::RunJrnlinfo(args, console, dos, &damage); });
   const int ended = tf::EndWithOutput(status, "jrnlinfo", backend.WriteError());
   if (!damage.empty()) std::cerr << "jrnlinfo: " << damage << "\n";
+  std::cerr << dos.endNotes.Text("jrnlinfo");
   return ended;
 }

@@ -39,7 +39,7 @@ bool StoreNewAccount(Ledger& l) {
   const AccountBytes bytes = EncodeAccountRecord(l.account);
   // The record, the index pages, both headers and SCR.TFD's count: all or none.
   BookChange change(l);
-  AddRecord(l.store, f.ledger, l.accountRecordNumber, bytes);
+  AddRecord(l.store, f.ledger, f.index, l.accountRecordNumber, bytes);
   AddKey(l.store, f.index, l.accountRecordNumber, l.account.accountNumber);
   if (!l.store.storeOK) {
     // The number was free when it was entered; an index that says otherwise is damaged,

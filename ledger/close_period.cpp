@@ -5,6 +5,7 @@
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 #include "ledger/end_of_run_notes.h"
+#include "ledger/kept_books.h"
 
 namespace tf {
 
@@ -98,9 +99,13 @@ void ClosePeriod(Ledger& l) {
     ClearLineFrom(c, 1, 6);
     ClearLineFrom(c, 1, 7);
     WriteAt(c, "Processing -- please wait . . . ", 23, 21);
-    ApplyPeriodClose(l, nextBegins, ends);
-    WriteAt(c, "Processing complete", 23, 22);
-    PauseForSpace(c);
+    // Without a copy of the books as they stand the close does not start; the end of
+    // the run says why.
+    if (KeepBooksBefore(l, l.control.lastProcessingDate, BeforePeriodClose)) {
+      ApplyPeriodClose(l, nextBegins, ends);
+      WriteAt(c, "Processing complete", 23, 22);
+      PauseForSpace(c);
+    }
   }
   CloseAccountFiles(l);
   c.fieldStep = 1;

@@ -3,6 +3,7 @@
 #include "ledger/book_change.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
+#include "ledger/kept_books.h"
 
 namespace tf {
 
@@ -24,6 +25,13 @@ void ShowJournalCounts(Ledger& l) {
   WriteIntAt(c, l.control.journalEntriesUsed, 5, 34, 5);
   WriteAt(c, "Number left:", 9, 6);
   WriteIntAt(c, int16_t(l.control.journalCapacity - l.control.journalEntriesUsed), 5, 34, 6);
+}
+
+// A clearing of its own keeps the books first; one inside a change under way (the
+// year-end close's, at a full journal) is covered by the copy kept before that change.
+bool KeepBooksBeforeClearing(Ledger& l) {
+  if (l.con.dos.rollback && l.con.dos.rollback->Active()) return true;
+  return KeepBooksBefore(l, l.control.lastProcessingDate, BeforeJournalClearing);
 }
 
 }  // namespace
@@ -79,7 +87,7 @@ void JournalClearingDialogue(Ledger& l) {
     EmphasisOff(c);
     AskYesNo(c, clear, 68, 15);
   }
-  if (complete && clear)
+  if (complete && clear && KeepBooksBeforeClearing(l))
     ClearJournal(l);
   else
     WriteAt(c, "TRANSACTION JOURNAL NOT CLEARED", 9, 18);

@@ -7,6 +7,7 @@
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
 #include "ledger/end_of_run_notes.h"
+#include "ledger/kept_books.h"
 
 namespace tf {
 
@@ -103,6 +104,22 @@ void ReopenAfterUndo(Ledger& l) {
   OpenAccountFiles(l);
   OpenJournal(l);
   l.files.journalPosition = l.control.journalEntriesUsed;
+}
+
+void ShowNotEnoughSpace(Ledger& l, const Real6& needed) {
+  const char drive = DataDriveLetter(l);
+  ShowError(l.con, "THERE IS NOT ENOUGH SPACE ON DRIVE " + std::string(1, drive) + " " + FormatThousands(needed, 15, 0) +
+                       " bytes needed");
+}
+
+// The books as they stand, kept before the close changes anything; without the copy
+// the close does not start (the end of the run says why; a full disk, with the close's
+// own message, counting the copy's bytes too).
+bool KeepBooksBeforeYearEnd(Ledger& l, const YearEndDialogue& d) {
+  KeptCopy copy;
+  if (KeepBooksBefore(l, d.savedProcessingDate, BeforeYearEndClose, &copy)) return true;
+  if (copy.diskFull) ShowNotEnoughSpace(l, Real6(double(YearEndBytesNeeded(l.control) + BooksBytes(l))));
+  return false;
 }
 
 void ShowJournalRoom(Ledger& l) {
@@ -227,7 +244,7 @@ void RunYearEndClose(Ledger& l, ClosePrinter& printer, YearEndDialogue& d) {
   d.savedProcessingDate = l.control.lastProcessingDate;
   const CalendarDate yearEnd = l.control.fiscalYearEnd;
   l.control.lastProcessingDate = yearEnd;  // the reports and the closing lines carry the year-end date
-  if (!PrintBeforeClosing(l, printer)) {
+  if (!PrintBeforeClosing(l, printer) || !KeepBooksBeforeYearEnd(l, d)) {
     l.control.lastProcessingDate = d.savedProcessingDate;
     return;
   }
@@ -259,8 +276,7 @@ void CloseYear(Ledger& l, ClosePrinter& printer) {
   OpenAccountFiles(l);
   const Real6 needed(double(YearEndBytesNeeded(l.control)));
   if (AmountGreater(needed, DiskFreeBytes(c.dos, drive))) {
-    ShowError(c, "THERE IS NOT ENOUGH SPACE ON DRIVE " + std::string(1, drive) + " " + FormatThousands(needed, 15, 0) +
-                     " bytes needed");
+    ShowNotEnoughSpace(l, needed);
     CloseAccountFiles(l);
     c.fieldStep = 1;
     return;

@@ -9,6 +9,7 @@
 #include "console/dates.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
+#include "ledger/journal_history.h"
 #include "reports/printer_output.h"
 #include "reports/report_header.h"
 
@@ -122,20 +123,20 @@ void LookUpTitles(Ledger& l, TransactionLines& t, const std::vector<JournalRecor
 
 }  // namespace
 
-void PrintJournal(Reports& r) {
-  Ledger& l = r.ledger;
-  ShowPrintingMessage(r, "Printing Transaction Journal");
-  const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
+namespace {
+
+// The report's pages: every line given, or the note of an empty journal; false when
+// the user stopped it.
+bool PrintJournalLines(Reports& r, const ReportHeader& header, bool empty, const std::vector<JournalRecord>& lines) {
   StartReport(r, [&r, &header] { PrintHeader(r, header); });
   SendCompressOn(r);
   bool complete = false;
-  if (l.control.journalEntriesUsed == 0) {
+  if (empty) {
     PrintLine(r, "NO TRANSACTIONS IN JOURNAL", 1);
     EjectPage(r);
   } else {
-    const std::vector<JournalRecord> lines = ReadCountedJournal(l);
     TransactionLines t;
-    LookUpTitles(l, t, lines);
+    LookUpTitles(r.ledger, t, lines);
     bool stopped = false;
     for (size_t n = 0; n < lines.size() && !stopped; ++n) {
       stopped = CheckStop(r, true);
@@ -146,9 +147,26 @@ void PrintJournal(Reports& r) {
   }
   SendCompressOff(r);
   r.pageHeader = nullptr;
+  return complete;
+}
+
+}  // namespace
+
+void PrintJournal(Reports& r) {
+  Ledger& l = r.ledger;
+  ShowPrintingMessage(r, "Printing Transaction Journal");
+  const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
+  const bool empty = l.control.journalEntriesUsed == 0;
+  const bool complete = PrintJournalLines(r, header, empty, empty ? std::vector<JournalRecord>() : ReadCountedJournal(l));
   // The dialogue asks about a printout that the printer has taken whole, its last
   // codes included; a job the printer failed never leads to a clearing.
   if (complete && EndPrintJob(r) && r.offerJournalClearing) JournalClearingDialogue(l);
+}
+
+void PrintHistoryJournal(Reports& r, const HistoryJournal& history) {
+  ShowPrintingMessage(r, "Printing Transaction Journal " + BareFileName(history.fileName));
+  const ReportHeader header = BuildReportHeader(r, ReportKind::HistoryJournal, BareFileName(history.fileName));
+  PrintJournalLines(r, header, history.lines.empty(), history.lines);
 }
 
 }  // namespace tf

@@ -19,7 +19,7 @@ void AddClearingAccount(Ledger& l) {
   l.account = ClearingAccountRecord();
   l.accountKey = ClearingAccountNumber;
   const AccountBytes bytes = EncodeAccountRecord(l.account);
-  AddRecord(l.store, l.files.ledger, l.accountRecordNumber, bytes);
+  AddRecord(l.store, l.files.ledger, l.files.index, l.accountRecordNumber, bytes);
   AddKey(l.store, l.files.index, l.accountRecordNumber, l.accountKey);
 }
 

@@ -97,7 +97,9 @@ void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordN
   LowVideo(sc);
   GotoXY(sc, 1, 24);
   ClearToEndOfLine(sc);
-  EndProgram(0);
+  // A disk that took no more failed the change under way (undone above): a script
+  // learns it from the status, as from a posting's "Runtime error 101".
+  EndProgram(code == DosDiskWriteError ? DosDiskWriteError : 0);
 }
 
 }  // namespace tf

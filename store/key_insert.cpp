@@ -1,6 +1,8 @@
 // Insertion: down the tree with the binary search, then the new item is handed up to
 // its leaf; a full page splits 24 / 1 / 24 and hands its middle item to the parent,
 // and a root that hands one up gets a new root above it.
+#include <algorithm>
+
 #include "store/key_page.h"
 #include "store/store_internal.h"
 
@@ -64,7 +66,9 @@ void AddKey(Store& s, KeyIndex& x, int32_t dataRef, std::string_view key) {
   x.pathDepth = 0;
   s.storeOK = true;
   ItemSlot up;
-  if (Insert(s, x, x.root, 0, key, dataRef, up)) {
+  const bool handedUp = Insert(s, x, x.root, 0, key, dataRef, up);
+  if (s.storeOK && x.highestDataRef >= 0) x.highestDataRef = std::max(x.highestDataRef, dataRef);
+  if (handedUp) {
     PageBuffer& root = NewPage(s, x);
     root.dirty = true;
     SetChild(root, x.keyLength, 0, x.root);

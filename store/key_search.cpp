@@ -1,6 +1,9 @@
 // Searching an index and stepping through it. The position is the path from the root:
 // at each level a page and an item index; at the top level the index names the current
 // item, at the levels above it the child that was followed (0 = leftChild).
+#include <algorithm>
+#include <vector>
+
 #include "store/key_page.h"
 #include "store/store_internal.h"
 
@@ -131,6 +134,32 @@ void PrevKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   while (x.pathDepth > 1 && Top(x).item <= 0) --x.pathDepth;
   if (x.pathDepth == 0 || Top(x).item <= 0) return NoKey(s, x);
   TakeItem(s, x, GetPage(s, x, Top(x).page), Top(x).item, dataRef, key, stepping ? &from : nullptr, false);
+}
+
+}  // namespace tf
+
+namespace tf {
+
+int32_t HighestDataRef(Store& s, KeyIndex& x) {
+  if (x.highestDataRef >= 0) return x.highestDataRef;
+  const int k = x.keyLength;
+  int32_t highest = 0;
+  std::vector<int32_t> pending;
+  if (x.root != 0) pending.push_back(x.root);
+  // Each page once at most: more would be a page shared or a cycle.
+  int32_t pages = 0;
+  while (!pending.empty()) {
+    const int32_t page = pending.back();
+    pending.pop_back();
+    if (++pages >= x.file.recordCount) DamagedFile(s, x.file, page);
+    const PageBuffer& p = GetPage(s, x, page);
+    const int n = ItemCount(p);
+    for (int i = 1; i <= n; ++i) highest = std::max(highest, DataRefOf(p, k, i));
+    if (Child(p, k, 0) != 0)
+      for (int i = 0; i <= n; ++i) pending.push_back(Child(p, k, i));
+  }
+  x.highestDataRef = highest;
+  return highest;
 }
 
 }  // namespace tf

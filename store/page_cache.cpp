@@ -60,6 +60,10 @@ void CheckPage(Store& s, KeyIndex& x, const PageBuffer& p, int32_t page) {
   for (int i = 1; i <= n; ++i) {
     if (p.bytes[SlotOffset(k, i) + 8] > k) DamagedFile(s, x.file, page);
   }
+  // Keys out of order would send a search, and the key it adds, the wrong way.
+  for (int i = 2; i <= n; ++i) {
+    if (KeyOf(p, k, i - 1) >= KeyOf(p, k, i)) DamagedFile(s, x.file, page);
+  }
 }
 
 }  // namespace

@@ -235,6 +235,12 @@ void AddRecord(Store& s, RecordFile& f, int32_t& recordNumber, std::span<const u
   WriteRecord(s, f, recordNumber, buffer);
 }
 
+void AddRecord(Store& s, RecordFile& f, KeyIndex& keys, int32_t& recordNumber, std::span<const uint8_t> buffer) {
+  const int32_t highest = HighestDataRef(s, keys);
+  if (highest >= f.recordCount) DamagedFile(s, f, highest);
+  AddRecord(s, f, recordNumber, buffer);
+}
+
 void DeleteRecord(Store& s, RecordFile& f, int32_t recordNumber) {
   // Freeing the head again would make the chain hand the record out twice.
   if (recordNumber < 1 || recordNumber >= f.recordCount || recordNumber == f.freeHead)

@@ -72,6 +72,9 @@ struct KeyIndex {
   int32_t root = 0;
   int pathDepth = 0;
   std::array<PathLevel, MaxTreeDepth> path{};
+  // The highest record a key names, once the tree has been walked for it (-1 before);
+  // an upper bound from then on, as keys are added.
+  int32_t highestDataRef = -1;
 };
 
 struct PageBuffer {
@@ -110,6 +113,11 @@ void CloseRecordFile(Store& s, RecordFile& f);
 void ReadRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<uint8_t> buffer);
 void WriteRecord(Store& s, RecordFile& f, int32_t recordNumber, std::span<const uint8_t> buffer);
 void AddRecord(Store& s, RecordFile& f, int32_t& recordNumber, std::span<const uint8_t> buffer);
+// The same for a file whose records the keys of `keys` name: first, once for each time
+// the index is opened, the whole tree is read (every page checked) and no key may name
+// a record at or past the end of the file, since a file cut short would hand out a
+// record that a key still names. Damage ends in error 1006 before anything is written.
+void AddRecord(Store& s, RecordFile& f, KeyIndex& keys, int32_t& recordNumber, std::span<const uint8_t> buffer);
 void DeleteRecord(Store& s, RecordFile& f, int32_t recordNumber);
 inline int32_t UsedRecordCount(const RecordFile& f) { return f.recordCount - f.freeCount - 1; }
 inline int32_t FileRecordCount(const RecordFile& f) { return f.recordCount; }
@@ -133,7 +141,8 @@ void DeleteKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key);
 void FlushStoreFiles(Store& s);
 void ForgetStoreFiles(Store& s);
 
-// Tone, MORVELT.ERR, the error window, a key, exit status 0.
+// Tone, MORVELT.ERR, the error window, a key, exit status 0 (101 for a disk that took
+// no more).
 [[noreturn]] void StoreFatalError(Store& s, int code, const RecordFile* file, int32_t recordNumber);
 
 }  // namespace tf

@@ -52,6 +52,8 @@ PageBuffer& GetPage(Store& s, KeyIndex& x, int32_t page);
 PageBuffer& NewPage(Store& s, KeyIndex& x);
 void FreePage(Store& s, KeyIndex& x, PageBuffer& p);
 void WriteBackPages(Store& s, KeyIndex& x);  // and releases the index's buffers
+// The highest record any key names (0 for an empty index), the tree read once for it.
+int32_t HighestDataRef(Store& s, KeyIndex& x);
 void WriteDirtyPages(Store& s, KeyIndex& x);  // and keeps them cached, clean
 void DropPages(Store& s, KeyIndex& x);       // without writing: the fatal path
 

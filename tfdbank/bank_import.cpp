@@ -77,7 +77,7 @@ const char* LeaveReasonText(LeaveReason reason) {
 }
 
 std::string DateText(const CalendarDate& d) {
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.month, d.day, d.year);
   return text;
 }

@@ -4,6 +4,7 @@
 // consults the installed critical-error handler.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -78,7 +79,9 @@ struct LockRange {
   uint64_t offset = 0, length = 0;
 };
 // No: a conflicting lock gives DosLockViolation at once. Yes: waits until it is gone.
-enum class LockWait { No, Yes };
+// Test: takes nothing, and tells whether the lock could be taken now (DosLockViolation
+// when another description holds one in its way), as F_OFD_GETLK does.
+enum class LockWait { No, Yes, Test };
 
 class FileSystem {
  public:
@@ -104,6 +107,11 @@ class FileSystem {
   virtual DosResult SyncFolder(std::string_view name) = 0;
   // A lock held by another description gives DosLockViolation, or is waited for.
   virtual DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) = 0;
+  // Folders of the programs' own beside the books (the kept copies), never a DOS call:
+  // make one, remove an empty one, and the names a folder holds (without . and ..).
+  virtual DosResult MakeFolder(std::string_view name) = 0;
+  virtual DosResult RemoveFolder(std::string_view name) = 0;
+  virtual DosResult ListFolder(std::string_view name, std::vector<std::string>& names) = 0;
 };
 
 // The real backend: POSIX calls, one errno mapper.
@@ -126,6 +134,9 @@ class PosixFileSystem : public FileSystem {
   DosResult Sync(FileHandle& h) override;
   DosResult SyncFolder(std::string_view name) override;
   DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override;
+  DosResult MakeFolder(std::string_view name) override;
+  DosResult RemoveFolder(std::string_view name) override;
+  DosResult ListFolder(std::string_view name, std::vector<std::string>& names) override;
   const DriveMap& drives() const { return drives_; }
   // DOS_FLUSH=off: Sync and SyncFolder return at once (faster; a killed program
   // still loses nothing, a power cut may).
@@ -156,6 +167,9 @@ class FaultInjectingFileSystem : public FileSystem {
   // dies of SIGKILL; otherwise SimulatedCrash is thrown.
   void StopAtChange(uint64_t k, long tornBytes = -1, bool kill = false);
   uint64_t ChangeCount() const { return changes_; }
+  // Calls `call` just before the k-th change counted from now (as StopAtChange counts),
+  // which then goes ahead: a signal arriving at that moment, for instance.
+  void CallAtChange(uint64_t k, std::function<void()> call);
   struct Counts { uint64_t reads = 0, writes = 0, bytesRead = 0, bytesWritten = 0, syncs = 0; };
   Counts CountsFor(std::string_view fileName) const;  // case-blind last component
   Counts TotalCounts() const { return total_; }
@@ -179,6 +193,12 @@ class FaultInjectingFileSystem : public FileSystem {
   DosResult Lock(FileHandle& h, FileLock kind, LockRange range, LockWait wait) override {
     return inner_.Lock(h, kind, range, wait);
   }
+  // Making and removing a folder count as changes; listing one does not.
+  DosResult MakeFolder(std::string_view name) override;
+  DosResult RemoveFolder(std::string_view name) override;
+  DosResult ListFolder(std::string_view name, std::vector<std::string>& names) override {
+    return inner_.ListFolder(name, names);
+  }
 
  private:
   struct Fault { Op op; std::string file; int countdown; DosResult result; int times; };
@@ -186,7 +206,8 @@ class FaultInjectingFileSystem : public FileSystem {
   // Counts a change; false when the disk no longer takes it (after a stop).
   bool ChangeReachesDisk();
   [[noreturn]] void Stop();
-  uint64_t changes_ = 0, stopAt_ = 0;
+  uint64_t changes_ = 0, stopAt_ = 0, callAt_ = 0;
+  std::function<void()> call_;
   long tornBytes_ = -1;
   bool killAtStop_ = false, stopped_ = false;
   FileSystem& inner_;

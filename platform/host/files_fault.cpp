@@ -57,9 +57,16 @@ void FaultInjectingFileSystem::StopAtChange(uint64_t k, long tornBytes, bool kil
   stopped_ = false;
 }
 
+void FaultInjectingFileSystem::CallAtChange(uint64_t k, std::function<void()> call) {
+  changes_ = 0;
+  callAt_ = k;
+  call_ = std::move(call);
+}
+
 bool FaultInjectingFileSystem::ChangeReachesDisk() {
   if (stopped_) return false;
   ++changes_;
+  if (call_ && changes_ == callAt_) call_();
   return stopAt_ == 0 || changes_ < stopAt_;
 }
 
@@ -171,6 +178,18 @@ DosResult FaultInjectingFileSystem::Delete(std::string_view name) {
   if (stopped_) return {};
   if (!ChangeReachesDisk()) Stop();
   return inner_.Delete(name);
+}
+
+DosResult FaultInjectingFileSystem::MakeFolder(std::string_view name) {
+  if (stopped_) return {};
+  if (!ChangeReachesDisk()) Stop();
+  return inner_.MakeFolder(name);
+}
+
+DosResult FaultInjectingFileSystem::RemoveFolder(std::string_view name) {
+  if (stopped_) return {};
+  if (!ChangeReachesDisk()) Stop();
+  return inner_.RemoveFolder(name);
 }
 
 DosResult FaultInjectingFileSystem::DiskFree(char driveLetter, uint64_t& bytes) {

@@ -406,6 +406,11 @@ DosResult PosixFileSystem::Lock(FileHandle& h, FileLock kind, LockRange range, L
   lock.l_whence = SEEK_SET;
   lock.l_start = off_t(range.offset);
   lock.l_len = off_t(range.length);
+  if (wait == LockWait::Test) {
+    if (kind == FileLock::Unlock) return {};
+    if (::fcntl(h.fd, F_OFD_GETLK, &lock) != 0) return DosResultFromErrno(errno, false);
+    return lock.l_type == F_UNLCK ? DosResult{} : Code(DosLockViolation);
+  }
   // A signal that ends a wait is a hang-up noted for the next key wait: wait on.
   while (::fcntl(h.fd, wait == LockWait::Yes ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
     const int err = errno;
@@ -419,6 +424,51 @@ DosResult PosixFileSystem::Lock(FileHandle& h, FileLock kind, LockRange range, L
 bool PosixFileSystem::IsDirectory(std::string_view name) {
   std::string path;
   return Resolve(name, path).ok() && IsDirectoryPath(path);
+}
+
+DosResult PosixFileSystem::MakeFolder(std::string_view name) {
+  std::string path;
+  DosResult r = Resolve(name, path);
+  if (!r.ok()) return r;
+  if (::mkdir(path.c_str(), 0777) != 0) {
+    const int err = errno;
+    if (err == EEXIST) return DosResult{DosAccessDenied, -1, err};
+    if (err == ENOENT) return DosResult{DosPathNotFound, -1, err};
+    return DosResultFromErrno(err, true);
+  }
+  return {};
+}
+
+DosResult PosixFileSystem::RemoveFolder(std::string_view name) {
+  std::string path;
+  DosResult r = Resolve(name, path);
+  if (!r.ok()) return r;
+  if (::rmdir(path.c_str()) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return DosResult{DosPathNotFound, -1, err};
+    if (err == ENOTEMPTY || err == EEXIST) return DosResult{DosAccessDenied, -1, err};
+    return DosResultFromErrno(err, true);
+  }
+  return {};
+}
+
+DosResult PosixFileSystem::ListFolder(std::string_view name, std::vector<std::string>& names) {
+  names.clear();
+  std::string path;
+  DosResult r = Resolve(name, path);
+  if (!r.ok()) return r;
+  DIR* d = ::opendir(path.c_str());
+  if (!d) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return DosResult{DosPathNotFound, -1, err};
+    return DosResultFromErrno(err, false);
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const std::string entry = e->d_name;
+    if (entry != "." && entry != "..") names.push_back(entry);
+  }
+  ::closedir(d);
+  return {};
 }
 
 }  // namespace tf

@@ -24,10 +24,11 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The data files, the history journals and CONFIG.TFD all end in .TFD.
+// The data files, the history journals, the bank register and CONFIG.TFD all end in
+// .TFD; the rollback files and the change count start with .tfd-.
 bool IsBooksName(const std::string& name) {
   const std::string upper = Upper(name);
-  return upper.ends_with(".TFD") || upper.starts_with(".TFD-ROLLBACK");
+  return upper.ends_with(".TFD") || upper.starts_with(".TFD-");
 }
 
 bool IsKeptFolder(const fs::path& p) { return Upper(p.filename().string()) == "KEPT"; }

@@ -16,7 +16,7 @@ check() {  # check NAME COMMAND...: one named check, counted
   if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name"; failures=$((failures + 1)); fi
 }
 
-programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport tfdreport)
+programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport tfdreport tfdbooks)
 pages5=(tallyfold)
 prefix=$work/prefix
 

@@ -150,23 +150,29 @@ TEST_F(JrnlinfoTest, WithoutArgumentsItAsks) {
   EXPECT_EQ(backend.output, Opening + Prompt + "TRANJRNL.TFD contains no transactions.\n");
 }
 
-TEST_F(JrnlinfoTest, NameIsCutTo66Characters) {
-  // A host path of exactly 66 characters; what follows it on the line is dropped.
+TEST_F(JrnlinfoTest, ACommandLinePathIsTakenWholeAndATypedNameIsNeverCut) {
+  // A journal whose path is longer than the typed field, and another file that the
+  // path cut to 66 characters would name.
   const std::string dir = machine.driveC.path() + "/";
   ASSERT_LT(dir.size(), 60u);
-  const std::string leaf = std::string(66 - dir.size() - 4, 'j') + ".dat";
-  const std::string name = dir + leaf;
-  ASSERT_EQ(name.size(), 66u);
-  Journal(leaf, "");
-  const std::string report = UpperCaseName(name) + " contains no transactions.\n";
+  const std::string cutLeaf = std::string(66 - dir.size(), 'j');
+  const std::string longLeaf = cutLeaf + "ournal.dat";
+  Journal(cutLeaf, Record(1990, 1, 2, 3));
+  Journal(longLeaf, "");
+  const std::string name = dir + longLeaf;
+  ASSERT_GT(name.size(), 66u);
 
-  EXPECT_EQ(Run({name + "/more"}), 0);
-  EXPECT_EQ(backend.output, Opening + report);
+  EXPECT_EQ(Run({name}), 0);
+  EXPECT_EQ(backend.output, Opening + UpperCaseName(name) + " contains no transactions.\n");
 
+  // Typed, the same name is refused and asked for again; one of 66 fits.
   backend.output.clear();
-  backend.FeedLine(name + "/more");
+  backend.FeedLine(name);
+  backend.FeedLine(dir + cutLeaf);
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(backend.output, Opening + Prompt + report);
+  EXPECT_EQ(backend.output, Opening + Prompt + "Name too long: 66 characters at most\a\n" + Prompt +
+                                UpperCaseName(dir + cutLeaf) + " contains transactions numbered from 3 through 3\n" +
+                                "and dated from  1/ 2/1990 through  1/ 2/1990.\nIt contains 1 physical records.\n");
 }
 
 TEST_F(JrnlinfoTest, ADirectoryIsNoFile) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "tests/ledger/account_dialog_support.h"
 
@@ -323,6 +324,46 @@ TEST(AddAccounts, HangUpAfterAnAddStillWritesTheCount) {
   EXPECT_EQ(f.ReadControl().accountsUsed, 2);
   EXPECT_TRUE(f.HasAccount("100100"));
   EXPECT_FALSE(f.ledger.files.accountFilesOpen);
+}
+
+// Damaged books are never damaged further: a LEDGER.TFD shorter than its index says
+// would hand out a record that a key names, and a page whose keys are out of order
+// would take the new key in the wrong place. The store's error 1006 comes before
+// anything is written.
+TEST(AddAccounts, DamagedBooksAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(LedgerFixture&)> damage;
+  };
+  const Case cases[] = {
+      {"LEDGER.TFD cut after its second account",
+       [](LedgerFixture& f) {
+         WriteHostFile(f.t.File("LEDGER.TFD"), f.t.FileBytes("LEDGER.TFD").substr(0, 3 * 66));
+       }},
+      {"the two first keys of the root swapped",
+       [](LedgerFixture& f) {
+         std::string index = f.t.FileBytes("INDEX.TFD");
+         const size_t page = size_t(Int32At(index, 8)) * 725;
+         ASSERT_EQ(uint8_t(index[page]), 4);  // 100100, 200100, 400000, 600100: one leaf
+         const std::string first = index.substr(page + 5, 15);
+         index.replace(page + 5, 15, index.substr(page + 20, 15));
+         index.replace(page + 20, 15, first);
+         WriteHostFile(f.t.File("INDEX.TFD"), index);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LedgerFixture f;
+    f.AddAccount("100100", "Cash");
+    f.AddAccount("200100", "Payable");
+    f.AddAccount("600100", "Rent");
+    c.damage(f);
+    std::map<std::string, std::string> books;
+    for (const char* name : {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD"}) books[name] = f.t.FileBytes(name);
+    RunAccounts(f, AddMode, "500100{ENTER}Grants{ENTER}{ENTER}{ENTER}{ENTER}y");
+    EXPECT_NE(f.t.RowText(20).find("1006: Run MVBuild"), std::string::npos) << f.t.RowText(20);
+    for (const auto& [name, bytes] : books) EXPECT_TRUE(f.t.FileBytes(name) == bytes) << name;
+  }
 }
 
 }  // namespace

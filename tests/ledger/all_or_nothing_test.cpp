@@ -34,12 +34,16 @@ namespace {
 
 using Folder = std::map<std::string, std::string>;
 
-// Every file of drive C but the rollback files, with its bytes.
+// Every file of drive C but the rollback files and the change count (which counts
+// every change begun, undone or not), with its bytes (the kept copies in their folder
+// have tests of their own).
 Folder Snapshot(const LedgerFixture& f) {
   Folder files;
   for (const auto& e : std::filesystem::directory_iterator(f.t.driveC.path())) {
     const std::string name = e.path().filename().string();
-    if (name != RollbackFileName && name != SettingsRollbackFileName) files[name] = ReadHostFile(e.path().string());
+    if (name != RollbackFileName && name != SettingsRollbackFileName && name != ChangeCountFileName &&
+        !e.is_directory())
+      files[name] = ReadHostFile(e.path().string());
   }
   return files;
 }

@@ -151,7 +151,8 @@ TEST(ClosePeriod, AHangUpAtEitherWaitLeavesTheBooksAsTheOrderlyPathWould) {
 TEST(ClosePeriod, SCRTFDIsWrittenBeforeAnyAccountAndItsFailureEndsTheProgram) {
   PeriodLedger p;
   const std::string ledger = p.f.t.FileBytes("LEDGER.TFD");
-  p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 1, DosResult{DosAccessDenied});
+  // The first write of a file named SCR.TFD is its kept copy's.
+  p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 2, DosResult{DosAccessDenied});
   EXPECT_EQ(p.Run("08311989{ENTER} "), DosAccessDenied);
   EXPECT_EQ(p.f.t.RowText(24), "Runtime error 5: I/O error on C:SCR.TFD");
   EXPECT_EQ(p.f.t.FileBytes("LEDGER.TFD"), ledger);  // no account was zeroed

@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <atomic>
+#include <future>
 #include <regex>
 #include <thread>
 
 #include "ledger/data_files.h"
 #include "changes/rollback.h"
+#include "ledger/transaction_entry.h"
 #include "tests/support/binary_run.h"
 #include "tests/support/ledger/ledger_fixture.h"
 #include "tests/support/watching_keyboard.h"
@@ -188,6 +192,92 @@ TEST_F(ReadersBesideWriter, ExportReportsAndJrnlinfoReadWholeBooksWithoutAPauseW
   ASSERT_EQ(ReadBooks(f.t.dos, books), "");
   ExpectBooksAfter(books, Count, "at the end");
   EXPECT_NE(ReadHostFile(f.File("screen.txt")).find("Thank you for using the Tallyfold program."), std::string::npos);
+}
+
+// Whether any program holds byte `at` of SCR.TFD (F_OFD_GETLK: nothing is taken).
+bool ByteHeld(const std::string& scr, uint64_t at) {
+  const int fd = ::open(scr.c_str(), O_RDONLY | O_CLOEXEC);
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = off_t(at);
+  l.l_len = 1;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// A reader process stopped (SIGSTOP) in the middle of its read holds a posting up no
+// longer than the writer's limit; let go on, it finds its read overtaken and reads the
+// books again, whole and with the posting.
+TEST_F(ReadersBesideWriter, AReaderStoppedInTheMiddleOfItsReadHoldsAPostingOnlyToTheLimitAndThenReadsAgain) {
+  constexpr auto Limit = std::chrono::milliseconds(500);
+  pid_t reader = -1;
+  for (int tries = 0; tries < 20 && reader < 0; ++tries) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      LedgerStation station(f);
+      station.t.files->SetTransferDelay(std::chrono::milliseconds(5));  // a read that lasts
+      Books books;
+      const std::string failure = ReadBooks(station.t.dos, books);
+      const bool afterThePosting = failure.empty() && books.control.journalEntriesUsed == 1 &&
+                                   books.journal.size() == 1 && books.journal[0].debitAccount == "610101";
+      ::_exit(afterThePosting ? 0 : failure.empty() ? 3 : 4);
+    }
+    while (!ByteHeld(f.File("SCR.TFD"), DataLockBytes::Change) && ::waitpid(child, nullptr, WNOHANG) == 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // SCR.TFD read, the accounts not all
+    ::kill(child, SIGSTOP);
+    if (ByteHeld(f.File("SCR.TFD"), DataLockBytes::Change)) {
+      reader = child;  // stopped with its read under way
+    } else {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  }
+  ASSERT_GT(reader, 0) << "no reader was stopped in its read";
+
+  LedgerStation writer(f);
+  LedgerSession session(writer.t.dos);
+  Ledger& l = session.ledger;
+  bool undone = false;
+  ASSERT_EQ(TakeDataFiles(writer.t.dos, l.files.controlFileName, FileLock::Exclusive, l.files.dataLock, undone),
+            DataAccess::Granted);
+  l.files.dataLock.SetReadHoldLimit(Limit);
+  OpenControlFile(l);
+  ReadControlRecord(l);
+  OpenAccountFiles(l);
+  OpenJournal(l);
+  TransactionEntry entry;
+  for (auto [n, number] : {std::pair{1, "610101"}, std::pair{LinesPerColumn + 1, "100000"}}) {
+    EntryLine& line = Line(entry, n);
+    line.accountNumber = number;
+    line.amount = Real6(1.0);
+    int32_t recordNumber = 0;
+    AccountBytes stored{};
+    ASSERT_TRUE(FindAccount(l, number, stored, recordNumber));
+    SetLineAccount(line, stored);
+  }
+  entry.transactionNumber = 1;
+  auto posting = std::async(std::launch::async, [&] {
+    const auto start = std::chrono::steady_clock::now();
+    PostTransaction(l, entry);
+    return std::chrono::steady_clock::now() - start;
+  });
+  const bool posted = posting.wait_for(Limit + std::chrono::seconds(5)) == std::future_status::ready;
+  ::kill(reader, SIGCONT);
+  EXPECT_TRUE(posted) << "the posting waits for the stopped reader";
+  EXPECT_GE(posting.get(), Limit);
+  CloseAccountFiles(l);
+  CloseJournal(l);
+  CloseControlFile(l);
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(writer.t.dos.endNotes.Has(ReadOvertakenNoteKind));
+  Books books;
+  ASSERT_EQ(ReadBooks(f.t.dos, books), "");
+  ExpectBooksAfter(books, 1, "after the posting");
 }
 
 // The changes that a run of `keys` makes (the start-up's included).

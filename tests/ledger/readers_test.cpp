@@ -270,6 +270,74 @@ TEST_F(Readers, AWriterUndoesAKilledChangeWhileTheReadersWait) {
   EXPECT_DOUBLE_EQ(f.ReadAccount("610100").yearToDateBalance.value(), 0.0);
 }
 
+// A writer killed while it wrote the first record of its rollback file changed nothing.
+// With no change holding the file, readers read at once, as the writer takes it, and
+// say what they found; a file that a live change holds is still waited for.
+TEST_F(Readers, AHalfWrittenRollbackFileThatNoChangeHoldsLetsReadersInAtOnce) {
+  // Stopped before anything but the rollback file was written, and that file cut
+  // inside its first record, as a kill while it was written leaves it.
+  LeaveHalfAPosting(f, 3);
+  ASSERT_DOUBLE_EQ(f.ReadAccount("610100").yearToDateBalance.value(), 0.0);
+  const std::string rollback = ReadHostFile(f.File(RollbackFileName)).substr(0, 20);
+  WriteHostFile(f.File(RollbackFileName), rollback);
+  const std::string ledger = ReadHostFile(f.File("LEDGER.TFD"));
+
+  HeldLock w, r, r2;
+  ASSERT_TRUE(w.Take(writer.t.dos, Scr, FileLock::Exclusive).ok());  // tfd at its drive question
+  for (HeldLock* lock : {&r, &r2}) {
+    const auto start = Clock::now();
+    EXPECT_EQ(Read(reader, *lock, 2000ms), DataAccess::Granted);
+    EXPECT_LT(Clock::now() - start, 500ms);
+    lock->Release();
+    w.Release();  // and with no writer at all
+  }
+  EXPECT_TRUE(reader.t.dos.endNotes.Has(ChangeNeverBeganNoteKind));
+  EXPECT_EQ(ReadHostFile(f.File(RollbackFileName)), rollback);
+  EXPECT_EQ(ReadHostFile(f.File("LEDGER.TFD")), ledger);
+
+  // The same bytes held by a live change, still writing them: waited for.
+  FileHandle live;
+  ASSERT_TRUE(writer.t.files->Open(f.File(RollbackFileName), OpenMode::ReadWrite, live).ok());
+  ASSERT_TRUE(LockWholeFile(*writer.t.files, live, FileLock::Exclusive).ok());
+  EXPECT_EQ(Read(other, r, 200ms), DataAccess::Busy);
+  writer.t.files->Close(live);
+}
+
+// A reader that stops in the middle of its read (a stopped process, a share that hangs)
+// holds a change up only as long as the writer's limit; the change goes ahead, a read
+// that starts meanwhile waits for it, and the stopped read, once it goes on, finds that
+// it was overtaken. The writer's end note says why its change waited.
+TEST_F(Readers, AStoppedReadHoldsAChangeNoLongerThanTheLimitAndFindsItselfOvertaken) {
+  HeldLock w, stopped, late;
+  ASSERT_EQ(Write(writer, w), DataAccess::Granted);
+  w.SetReadHoldLimit(300ms);
+  ASSERT_EQ(Read(reader, stopped), DataAccess::Granted);
+  auto change = std::async(std::launch::async, [&] {
+    const auto start = Clock::now();
+    const bool begun = w.BeginChange().ok();
+    return std::make_pair(begun, Clock::now() - start);
+  });
+  if (change.wait_for(5s) != std::future_status::ready) {
+    ADD_FAILURE() << "the change waits for the stopped read";
+    stopped.Release();
+  }
+  const auto [begun, waited] = change.get();
+  EXPECT_TRUE(begun);
+  EXPECT_GE(waited, 300ms);
+  auto read = std::async(std::launch::async, [&] { return Read(other, late, 2000ms); });
+  EXPECT_TRUE(StillWaiting(read));
+  w.EndChange();
+  EXPECT_EQ(read.get(), DataAccess::Granted);
+  EXPECT_TRUE(late.ReadStands());
+  EXPECT_FALSE(stopped.ReadStands());
+  EXPECT_TRUE(writer.t.dos.endNotes.Has(ReadOvertakenNoteKind));
+
+  // A read that no change overtook stands.
+  HeldLock calm;
+  ASSERT_EQ(Read(reader, calm), DataAccess::Granted);
+  EXPECT_TRUE(calm.ReadStands());
+}
+
 // tfdexport's reading under a change that does not end: its message says what to do.
 TEST_F(Readers, TheExportBesideAChangeThatDoesNotEndSaysTheFilesAreBeingChanged) {
   EXPECT_NE(DataFilesBusyText().find("being changed by another program or station"), std::string::npos);

@@ -273,7 +273,8 @@ TEST(JournalClearing, AJournalThePrinterFailedIsNeverOfferedForClearing) {
 TEST(JournalClearing, AFileErrorEndsTheProgramWithTheErrorNamed) {
   JournalLedger p;  // closing the journal before the rename fails
   p.Journal({Entry(42, "610101", "100000", 10, "First")});
-  p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Close, "TRANJRNL.TFD", 1, DosResult{DosAccessDenied});
+  // The first two closes of a file of that name are those of its kept copy.
+  p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Close, "TRANJRNL.TFD", 3, DosResult{DosAccessDenied});
   p.PrintJournal("yy ");
   EXPECT_EQ(p.status, DosAccessDenied);
   EXPECT_EQ(p.Row(24), "Runtime error 5: I/O error on C:TRANJRNL.TFD");

@@ -9,6 +9,7 @@
 
 #include "console/dates.h"
 #include "ledger/closes.h"
+#include "ledger/kept_books.h"
 #include "changes/data_lock.h"
 #include "changes/rollback.h"
 #include "reports/year_end_printing.h"
@@ -510,12 +511,15 @@ struct ThreeRecordJournal : ExampleLedger {
       c.journalEntriesUsed = 0;
     });
   }
-  // Every file of drive C with its bytes, history files included.
+  // Every file of drive C with its bytes, history files included (not the change
+  // count, which counts every change begun, undone or not; the kept copies have tests
+  // of their own).
   std::map<std::string, std::string> Folder() const {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(f.t.driveC.path())) {
       const std::string name = e.path().filename().string();
-      if (name != RollbackFileName) files[name] = ReadHostFile(e.path().string());
+      if (name != RollbackFileName && name != ChangeCountFileName && !e.is_directory())
+        files[name] = ReadHostFile(e.path().string());
     }
     return files;
   }
@@ -590,7 +594,8 @@ TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
   ExampleLedger q;  // SCR.TFD, written last: never reported as a finished close, and undone whole
   const YearEndLedger::Files unclosed = q.Snapshot();
   const std::string control = q.f.t.FileBytes("SCR.TFD");
-  q.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 1, DosResult{DosAccessDenied});
+  // The first write of a file named SCR.TFD is its kept copy's.
+  q.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, "SCR.TFD", 2, DosResult{DosAccessDenied});
   EXPECT_EQ(q.Run(WholeClose), DosAccessDenied);
   EXPECT_EQ(q.f.t.RowText(24), "Runtime error 5: I/O error on C:SCR.TFD");
   EXPECT_EQ(q.f.t.FileBytes("SCR.TFD"), control);
@@ -599,6 +604,29 @@ TEST(YearEndClose, AFailedWriteEndsTheProgramWithTheErrorNamed) {
   EXPECT_EQ(q.f.t.printer.data.find("TRANSACTION JOURNAL"), std::string::npos);  // nothing printed after it
   EXPECT_FALSE(q.f.ledger.files.accountFilesOpen);
   EXPECT_TRUE(CheckKeyedStore(q.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+}
+
+// A disk that fills after the free-room check, wherever the close then writes: the
+// run ends with the status of a full disk, as a posting's does, and the books are put
+// back, so that a script learns the close failed.
+TEST(YearEndClose, ADiskThatFillsEndsWithTheStatusOfAFullDisk) {
+  for (const char* file : {".tfd-rollback", "TRANJRNL.TFD", "LEDGER.TFD", "SCR.TFD"}) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(file) + ", write " + std::to_string(k));
+      ExampleLedger p;
+      const YearEndLedger::Files before = p.Snapshot();
+      p.f.t.files->FailNth(FaultInjectingFileSystem::Op::Write, file, k, DosResult{DosDiskWriteError});
+      const int status = p.Run(WholeClose);
+      // A write of the copy kept before the close: the close never began.
+      const bool copyFailed = status == -1 && p.f.t.dos.endNotes.Has(KeptBooksNoteKind);
+      if (status == -1 && !copyFailed) break;  // this file's writes are all past
+      if (!copyFailed) {
+        EXPECT_EQ(status, DosDiskWriteError);
+      }
+      EXPECT_TRUE(p.Snapshot() == before);
+      EXPECT_TRUE(CheckKeyedStore(p.f.t.dos, "C:LEDGER.TFD", "C:INDEX.TFD").empty());
+    }
+  }
 }
 
 TEST(YearEndClose, TheSampleLedgerClosesToNoRevenueOrExpenseBalance) {

@@ -34,6 +34,7 @@ const ProgramStatuses Programs[] = {
     {"makeledger", "sample/makeledger.1", {"0", "1", "2", "141"}},
     {"tfdexport", "export/tfdexport.1", {"0", "1", "2", "141"}},
     {"tfdreport", "tfdreport/tfdreport.1", {"0", "1", "2", "141"}},
+    {"tfdbooks", "tfdbooks/tfdbooks.1", {"0", "1", "2", "141"}},
     {"tfdbank", "tfdbank/tfdbank.1", {"0", "1", "2", "N", "141"}},
 };
 

@@ -128,7 +128,7 @@ class SourceFolder {
     for (const char* dir : {"src", "src/build", "src/build/bin", "home", "runs", "printer", "printed"}) {
       ::mkdir(root.File(dir).c_str(), 0755);
     }
-    for (const char* program : {"lptview", "tfdexport", "jrnlinfo", "makeledger"}) {
+    for (const char* program : {"lptview", "tfdexport", "jrnlinfo", "makeledger", "tfdbooks"}) {
       if (::symlink((real + "/" + program).c_str(), Bin(program).c_str()) != 0) ADD_FAILURE() << program;
     }
     const std::string standIn =
@@ -241,6 +241,11 @@ TEST(GettingStarted, TheReadmeSectionRunsAsItStandsFromNewBooksToAClosedYear) {
   // The closed year: the two postings and the two closings cleared into TR00004.TFD, the
   // net of the year (350.00 - 120.50) in the fund balance, the new year begun.
   EXPECT_TRUE(Contains(o.output, "TR00004.TFD contains transactions numbered from 1 through 4")) << o.output;
+  // The copies kept before the period close (on the day typed at the start), the
+  // year-end close and the clearing after it.
+  for (const char* part : {"2025-01-15 before period close ", "before year-end close ", "before journal clearing ",
+                           "3 copies take "})
+    EXPECT_TRUE(Contains(o.output, part)) << part << "\n" << o.output;
   TestDos t;
   t.posix->SetDriveRoot('C', books);
   const LedgerContents c = ReadLedger(t.dos);

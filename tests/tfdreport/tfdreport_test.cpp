@@ -303,7 +303,7 @@ TEST_F(TfdreportOnLedger, NeverWritesOverAFileOfTheLedger) {
   const std::map<std::string, std::string> books = AllFiles(ledger);
   const std::string outside = ReadHostFile(scratch.File("hard.prn"));
   const std::string names[] = {ledger + "/SCR.TFD", ledger + "/tranjrnl.tfd", ledger + "/TR00034.TFD",
-                               ledger + "/.tfd-rollback", ledger + "/kept/report.prn",
+                               ledger + "/.tfd-rollback", ledger + "/.tfd-changes", ledger + "/kept/report.prn",
                                scratch.File("symbolic.prn"), scratch.File("dangling.prn"),
                                scratch.File("hard.prn"), scratch.File("kept.prn")};
   for (const std::string& name : names) {
@@ -416,7 +416,16 @@ TEST_F(TfdreportOnLedger, RefusesMissingOrDamagedBooks) {
        "SCR.TFD is damaged: shorter than one control record"},
       {"an index of noise", "INDEX.TFD", std::string(4096, '\x5a'), "--trial-balance", "INDEX.TFD is damaged"},
       {"a journal cut short", "TRANJRNL.TFD", std::string(96 * 3, ' '), "--journal",
-       "TRANJRNL.TFD is damaged: it holds 3 lines where SCR.TFD counts 114"},
+       "TRANJRNL.TFD is damaged: it holds 3 lines where SCR.TFD counts 114; tallyfold(5) says how to mend the books"},
+      // Counters that contradict the journal damn every report, as they do tfd's start.
+      {"a journal cut short, trial balance", "TRANJRNL.TFD", std::string(96 * 3, ' '), "--trial-balance",
+       "TRANJRNL.TFD is damaged: it holds 3 lines where SCR.TFD counts 114; tallyfold(5)"},
+      {"a journal cut short, balance sheet", "TRANJRNL.TFD", std::string(96 * 3, ' '), "--balance-sheet",
+       "where SCR.TFD counts 114; tallyfold(5)"},
+      {"a journal cut short, statement", "TRANJRNL.TFD", std::string(96 * 3, ' '), "--income-by-fund",
+       "where SCR.TFD counts 114; tallyfold(5)"},
+      {"a journal cut short, control listing", "TRANJRNL.TFD", std::string(96 * 3, ' '), "--system-control",
+       "where SCR.TFD counts 114; tallyfold(5)"},
   };
   for (const DamagedBooks& c : cases) {
     const std::string dir = scratch.File(std::string("ledger-") + std::to_string(&c - cases.data()));
