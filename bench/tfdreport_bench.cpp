@@ -13,8 +13,9 @@
 // are checked to be the same bytes.
 //
 // Each report alone against its floor: cat of the data files that report needs (to
-// /dev/null, a whole process too) plus writing the report's bytes to a file as tfdreport
-// does. Counters: ratio (target 3), tfdreport_ms, floor_ms, cat_ms, write_ms.
+// /dev/null, a whole process too) plus writing the report's bytes as an output file is
+// written (a new file, flushed, renamed over the old). Counters: ratio (target 3),
+// tfdreport_ms, floor_ms, cat_ms, write_ms.
 //
 // tfdreport --version against tfd --version: ratio (target 1.2), both in ms.
 #include <benchmark/benchmark.h>
@@ -149,20 +150,26 @@ const ReportRead ReportReads[] = {
     {"--journal", {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD"}},
 };
 
-// Seconds to put `bytes` into the existing file at `path`, as tfdreport's --output does.
+// Seconds to put `bytes` in the place of the file at `path` as an output file takes it:
+// a new file beside it, flushed to the disk, renamed over it, and the folder flushed.
 double TimeWriting(const std::string& bytes, const std::string& path) {
   const auto start = SteadyClock::now();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const std::string temporary = path + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   size_t put = 0;
   while (fd >= 0 && put < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
     if (n <= 0) break;
     put += size_t(n);
   }
-  if (fd < 0 || put != bytes.size() || ::close(fd) != 0) {
+  const bool written = fd >= 0 && put == bytes.size() && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  const int folder = ::open(path.substr(0, path.find_last_of('/')).c_str(), O_RDONLY | O_DIRECTORY);
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0 || folder < 0 || ::fsync(folder) != 0) {
     std::fprintf(stderr, "%s could not be written\n", path.c_str());
     std::abort();
   }
+  ::close(folder);
   return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
