@@ -94,7 +94,7 @@ void BM_ExportFullSizeLedger(benchmark::State& state) {
   for (auto _ : state) {
     floor += TimeFloor(t);
     wholeReads += TimeWholeReads(t);
-    TimeExport(t, ExportJournal, out, journal);
+    TimeExport(t, [](const Books& b, std::string& o) { return ExportJournal(b, o); }, out, journal);
     const size_t journalBytes = out.size();
     TimeExport(t, ExportChartCsv, out, chart);
     TimeExport(t, ExportJournalCsv, out, lines);

@@ -119,34 +119,46 @@ std::string ScaledDigits(double magnitude, int decimals) {
 
 }  // namespace
 
+// Built in one buffer: the reports format amounts by the hundred thousand.
 std::string FixedText(double value, int width, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   decimals = std::clamp(decimals, 0, 30);
   std::string digits = ScaledDigits(std::fabs(value), decimals);
   if (int(digits.size()) <= decimals) digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
-  std::string text = digits.substr(0, digits.size() - size_t(decimals));
-  if (decimals > 0) text += "." + digits.substr(digits.size() - size_t(decimals));
   // A value that rounds to zero is shown without a sign, so that the residue of a
   // balanced sum never prints as "-0.00".
-  bool zero = digits.find_first_not_of('0') == std::string::npos;
-  if (value < 0 && !zero) text.insert(text.begin(), '-');
-  if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  const bool minus = value < 0 && !zero;
+  const size_t whole = digits.size() - size_t(decimals);
+  const size_t length = (minus ? 1 : 0) + whole + (decimals > 0 ? size_t(decimals) + 1 : 0);
+  std::string text;
+  text.reserve(std::max(length, size_t(std::max(width, 0))));
+  if (int(length) < width) text.append(size_t(width) - length, ' ');
+  if (minus) text += '-';
+  text.append(digits, 0, whole);
+  if (decimals > 0) {
+    text += '.';
+    text.append(digits, whole, size_t(decimals));
+  }
   return text;
 }
 
 std::string FormatThousands(Real6 value, int width, int decimals) {
-  std::string plain = TrimLeadingChar(FixedText(std::fabs(value.value()), width, decimals), ' ');
-  size_t point = plain.find('.');
-  size_t intLength = point == std::string::npos ? plain.size() : point;
+  const std::string fixed = FixedText(std::fabs(value.value()), width, decimals);
+  const std::string_view plain = std::string_view(fixed).substr(std::min(fixed.find_first_not_of(' '), fixed.size()));
+  const size_t point = plain.find('.');
+  const size_t intLength = point == std::string_view::npos ? plain.size() : point;
   std::string out;
+  out.reserve(plain.size() + intLength / 3 + 1);
+  // Every value below zero keeps its sign, also one whose digits round to nothing.
+  if (value.value() < 0) out += '-';
   for (size_t i = 0; i < intLength; ++i) {
     if (i > 0 && (intLength - i) % 3 == 0) out += ',';
     out += plain[i];
   }
   out += plain.substr(intLength);
-  // Every value below zero keeps its sign, also one whose digits round to nothing.
-  if (value.value() < 0) out.insert(out.begin(), '-');
-  return out.substr(0, 15);
+  if (out.size() > 15) out.resize(15);
+  return out;
 }
 
 double PrintedCents(Real6 amount) {

@@ -7,6 +7,11 @@
 // the rest of the current period at the start of the period. So a report of hledger's
 // over the current period gives the figures of tfd's current-period columns.
 //
+// With the history files the journal holds every year the books kept: the opening is
+// then what the books held before the oldest line (the opening balances when no
+// history file is missing), and a transaction that a missing file holds part of is
+// left to the opening with the missing numbers.
+//
 // A full ledger gives some ten megabytes of text, so the lines are appended piece by
 // piece to one reserved buffer, and each account's name is made once.
 #include <algorithm>
@@ -14,6 +19,7 @@
 
 #include "console/console.h"
 #include "console/dates.h"
+#include "ledger/closes.h"
 #include "export/export_books.h"
 
 namespace tf {
@@ -95,13 +101,19 @@ using OpeningAmount = int64_t (*)(const ExportAccount&);
 
 class JournalWriter {
  public:
-  JournalWriter(const Books& b, std::string& out) : books_(b), out_(out) {}
+  JournalWriter(const Books& b, std::string& out, std::vector<std::string>* notes)
+      : books_(b), out_(out), notes_(notes) {}
   std::string Write();
 
  private:
   int32_t AccountFor(const std::string& number);
   std::string CheckTransactions();
+  void JoinLines();
+  const std::pair<size_t, std::string>& FileOfLine(size_t line) const;
+  bool PartOfMissing(int16_t number, size_t first, size_t end) const;
+  void AddNotes();
   void WriteHeader();
+  void WriteHistoryHeader();
   void WriteDeclarations();
   void WriteOpening(const CalendarDate& date, std::string_view description, OpeningAmount amount);
   void WriteOpenings();
@@ -110,6 +122,13 @@ class JournalWriter {
 
   const Books& books_;
   std::string& out_;
+  std::vector<std::string>* notes_;
+  // The lines of every journal read, oldest first, and where each file's start.
+  std::vector<JournalRecord> joined_;
+  const std::vector<JournalRecord>* lines_ = &books_.journal;
+  std::vector<std::pair<size_t, std::string>> fileStarts_;
+  std::vector<int16_t> incomplete_;  // transactions left to the opening
+  std::vector<bool> leftOut_;         // per line: of such a transaction
   std::vector<ExportAccount> accounts_;
   // The chart's six-digit numbers as integers, ascending as the index gives them, and
   // their accounts; other numbers (the journal's alone, a damaged file's) by text.
@@ -165,35 +184,76 @@ void ForEachTransaction(const std::vector<JournalRecord>& journal, Visit visit) 
   }
 }
 
+void JournalWriter::JoinLines() {
+  fileStarts_.emplace_back(0, "TRANJRNL.TFD");
+  if (!books_.withHistory) return;
+  fileStarts_.clear();
+  for (const HistoryJournal& h : books_.history) {
+    fileStarts_.emplace_back(joined_.size(), BareFileName(h.fileName));
+    joined_.insert(joined_.end(), h.lines.begin(), h.lines.end());
+  }
+  fileStarts_.emplace_back(joined_.size(), "TRANJRNL.TFD");
+  joined_.insert(joined_.end(), books_.journal.begin(), books_.journal.end());
+  lines_ = &joined_;
+}
+
+// The file a line was read from: where its lines start, and its name.
+const std::pair<size_t, std::string>& JournalWriter::FileOfLine(size_t line) const {
+  const auto after = std::upper_bound(fileStarts_.begin(), fileStarts_.end(), line,
+                                      [](size_t l, const auto& start) { return l < start.first; });
+  return *std::prev(after);
+}
+
+// A transaction beside missing numbers, or at the edge of a file, may have lost lines
+// with a missing file: a year-end close that clears the journal part way through a
+// closing transaction leaves its number in two files.
+bool JournalWriter::PartOfMissing(int16_t number, size_t first, size_t end) const {
+  for (const MissingTransactions& m : books_.missing)
+    if (NextTransactionNumber(number) == m.first || number == NextTransactionNumber(m.last)) return true;
+  const auto next = std::upper_bound(fileStarts_.begin(), fileStarts_.end(), first,
+                                     [](size_t l, const auto& start) { return l < start.first; });
+  const size_t fileEnd = next == fileStarts_.end() ? lines_->size() : next->first;
+  return first == std::prev(next)->first || end == fileEnd;
+}
+
 // Every transaction must balance in cents, or no journal reader would take the file.
 std::string JournalWriter::CheckTransactions() {
   std::string failure;
-  const std::vector<JournalRecord>& journal = books_.journal;
+  const std::vector<JournalRecord>& journal = *lines_;
   debitOf_.assign(journal.size(), NoAccount);
   creditOf_.assign(journal.size(), NoAccount);
+  leftOut_.assign(journal.size(), false);
   ForEachTransaction(journal, [&](size_t first, size_t end) {
     int64_t debits = 0, credits = 0;
+    for (size_t i = first; i < end; ++i) {
+      if (!journal[i].debitAccount.empty()) debits += Cents(journal[i].amount);
+      if (!journal[i].creditAccount.empty()) credits += Cents(journal[i].amount);
+    }
+    if (debits != credits && books_.withHistory && PartOfMissing(journal[first].transactionNumber, first, end)) {
+      incomplete_.push_back(journal[first].transactionNumber);
+      for (size_t i = first; i < end; ++i) leftOut_[i] = true;
+      return;
+    }
+    const auto& [start, file] = FileOfLine(first);
+    if (debits != credits && failure.empty())
+      failure = file + ": transaction " + std::to_string(journal[first].transactionNumber) + " (lines " +
+                std::to_string(first + 1 - start) + " to " + std::to_string(end - start) +
+                ") does not balance: debits " + CentsText(debits) + ", credits " + CentsText(credits);
     for (size_t i = first; i < end; ++i) {
       const JournalRecord& j = journal[i];
       const int64_t cents = Cents(j.amount);
       const bool beforePeriod = periodStart_.IsSet() && CompareDates(j.transactionDate, periodStart_) == 2;
       if (!j.debitAccount.empty()) {
-        debits += cents;
         debitOf_[i] = AccountFor(j.debitAccount);
         accounts_[size_t(debitOf_[i])].journal += cents;
         if (beforePeriod) accounts_[size_t(debitOf_[i])].journalBefore += cents;
       }
       if (!j.creditAccount.empty()) {
-        credits += cents;
         creditOf_[i] = AccountFor(j.creditAccount);
         accounts_[size_t(creditOf_[i])].journal -= cents;
         if (beforePeriod) accounts_[size_t(creditOf_[i])].journalBefore -= cents;
       }
     }
-    if (debits != credits && failure.empty())
-      failure = "TRANJRNL.TFD: transaction " + std::to_string(journal[first].transactionNumber) + " (lines " +
-                std::to_string(first + 1) + " to " + std::to_string(end) + ") does not balance: debits " +
-                CentsText(debits) + ", credits " + CentsText(credits);
   });
   return failure;
 }
@@ -202,7 +262,21 @@ void JournalWriter::WriteHeader() {
   const ControlRecord& c = books_.control;
   out_ += "; " + JournalText(c.organizationName) + "\n";
   out_ += "; exported by tfdexport: fiscal year " + IsoDate(c.fiscalYearStart) + " to " + IsoDate(c.fiscalYearEnd) +
-          ", processing date " + IsoDate(c.lastProcessingDate) + "\n\n";
+          ", processing date " + IsoDate(c.lastProcessingDate) + "\n";
+  if (books_.withHistory) WriteHistoryHeader();
+  out_ += '\n';
+}
+
+void JournalWriter::WriteHistoryHeader() {
+  out_ += "; with the history files:";
+  for (const HistoryJournal& h : books_.history) out_ += " " + BareFileName(h.fileName);
+  if (books_.history.empty()) out_ += " none";
+  out_ += "\n; the year-end closing transactions are tagged closing: hledger's not:tag:closing leaves them out\n";
+  if (!books_.missing.empty())
+    out_ += "; missing: " + MissingText(books_.missing) + " (in no journal of the folder; the opening holds them)\n";
+  for (const int16_t number : incomplete_)
+    out_ += "; incomplete: transaction " + std::to_string(number) +
+            " (part of it is in a missing history file; the opening holds it)\n";
 }
 
 void JournalWriter::WriteDeclarations() {
@@ -273,8 +347,9 @@ void JournalWriter::WriteOpenings() {
 }
 
 void JournalWriter::WriteTransactions() {
-  const std::vector<JournalRecord>& journal = books_.journal;
+  const std::vector<JournalRecord>& journal = *lines_;
   ForEachTransaction(journal, [&](size_t first, size_t end) {
+    if (leftOut_[first]) return;
     const JournalRecord& head = journal[first];
     const std::string& memo = journal[end - 1].memo;
     out_ += IsoDate(head.transactionDate);
@@ -289,6 +364,7 @@ void JournalWriter::WriteTransactions() {
       }
     }
     out_ += '\n';
+    if (books_.withHistory && (memo == RevenueClosingMemo || memo == ExpenseClosingMemo)) out_ += "    ; closing:year-end\n";
     for (size_t i = first; i < end; ++i) {
       const int64_t cents = Cents(journal[i].amount);
       if (debitOf_[i] != NoAccount) AppendPosting(out_, accounts_[size_t(debitOf_[i])].name, cents);
@@ -370,24 +446,38 @@ std::string JournalWriter::Write() {
   if (!c.fiscalYearStart.IsSet()) return "SCR.TFD holds no beginning of the fiscal year";
   // A journal not cleared at the year end starts before the fiscal year; the opening
   // comes first all the same.
+  JoinLines();
   opening_ = c.fiscalYearStart;
-  if (!books_.journal.empty() && CompareDates(books_.journal.front().transactionDate, opening_) == 2)
-    opening_ = books_.journal.front().transactionDate;
+  if (!lines_->empty() && CompareDates(lines_->front().transactionDate, opening_) == 2)
+    opening_ = lines_->front().transactionDate;
   if (c.periodStart.IsSet() && CompareDates(c.periodStart, opening_) == 1) periodStart_ = c.periodStart;
 
   if (std::string failure = CheckTransactions(); !failure.empty()) return failure;
 
-  out_.reserve(out_.size() + 200 * accounts_.size() + 120 * books_.journal.size());
+  out_.reserve(out_.size() + 200 * accounts_.size() + 120 * lines_->size());
   WriteHeader();
   WriteDeclarations();
   WriteBudgets();
   WriteOpenings();
   WriteTransactions();
+  AddNotes();
   return {};
 }
 
 }  // namespace
 
-std::string ExportJournal(const Books& books, std::string& out) { return JournalWriter(books, out).Write(); }
+void JournalWriter::AddNotes() {
+  if (notes_ == nullptr) return;
+  if (!books_.missing.empty())
+    notes_->push_back(MissingText(books_.missing) +
+                      " are in no journal of the folder (a history file is missing); the opening holds them");
+  for (const int16_t number : incomplete_)
+    notes_->push_back("transaction " + std::to_string(number) +
+                      " is in part in a missing history file; the opening holds it");
+}
+
+std::string ExportJournal(const Books& books, std::string& out, std::vector<std::string>* notes) {
+  return JournalWriter(books, out, notes).Write();
+}
 
 }  // namespace tf

@@ -165,12 +165,23 @@ std::string ReadJournal(Ledger& l, const ControlRecord& control, std::vector<Jou
   for (int i = 0; i < count; ++i) {
     JournalRecord j = DecodeJournalRecord(std::span<const uint8_t>(bytes).subspan(size_t(i) * JournalRecordSize,
                                                                                 JournalRecordSize));
-    if (!IsRealDate(j.transactionDate) || !DateOrNone(j.transactionDate))
-      return Damaged(f.journalFileName, "line " + std::to_string(i + 1) + " has a date that cannot be");
-    if (!AmountInRange(j.amount))
-      return Damaged(f.journalFileName, "line " + std::to_string(i + 1) + " holds an impossible amount");
+    if (std::string fault = JournalLineFault(j); !fault.empty())
+      return Damaged(f.journalFileName, "line " + std::to_string(i + 1) + " " + fault);
     journal.push_back(std::move(j));
   }
+  return {};
+}
+
+// Every history file's lines, and the numbers that neither they nor the journal hold.
+std::string ReadHistory(Ledger& l, Books& books) {
+  std::vector<int16_t> numbers;
+  for (const std::string& name : HistoryFileNames(l)) {
+    HistoryJournal& h = books.history.emplace_back(HistoryJournal{name, {}});
+    if (std::string failure = ReadJournalFile(l, name, h.lines); !failure.empty()) return failure;
+    for (const JournalRecord& j : h.lines) numbers.push_back(j.transactionNumber);
+  }
+  for (const JournalRecord& j : books.journal) numbers.push_back(j.transactionNumber);
+  books.missing = MissingNumbers(numbers, books.control.lastTransactionNumber);
   return {};
 }
 
@@ -190,7 +201,7 @@ std::string OvertakenReadText() {
 namespace {
 
 // One read; `stands` false when a change overtook it, whatever it found.
-std::string ReadBooksOnce(Dos& dos, Books& books, bool& stands) {
+std::string ReadBooksOnce(Dos& dos, Books& books, bool withHistory, bool& stands) {
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   std::string failure;
@@ -204,6 +215,11 @@ std::string ReadBooksOnce(Dos& dos, Books& books, bool& stands) {
     if (failure.empty()) failure = ReadCheckedControl(l, books.control);
     if (failure.empty()) failure = ReadAccounts(l, books.accounts);
     if (failure.empty()) failure = ReadJournal(l, books.control, books.journal);
+    books.withHistory = withHistory;
+    if (failure.empty() && withHistory) {
+      l.control = books.control;  // the history files are ordered from its last transaction
+      failure = ReadHistory(l, books);
+    }
   } catch (const ProgramEnd&) {
     // The store let its files go; failure says why.
   }
@@ -215,12 +231,14 @@ std::string ReadBooksOnce(Dos& dos, Books& books, bool& stands) {
 
 }  // namespace
 
-std::string ReadBooks(Dos& dos, Books& books) {
+std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
   for (int tries = 1;; ++tries) {
     books.accounts.clear();
     books.journal.clear();
+    books.history.clear();
+    books.missing.clear();
     bool stands = true;
-    std::string failure = ReadBooksOnce(dos, books, stands);
+    std::string failure = ReadBooksOnce(dos, books, withHistory, stands);
     if (stands) return failure;
     if (tries == OvertakenReadTries) return OvertakenReadText();
   }

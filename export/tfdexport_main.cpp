@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/host/output_check.h"
 #include "platform/host/output_file.h"
@@ -16,16 +17,24 @@
 namespace {
 
 const tf::ProgramHelp Help{
-    "tfdexport", "tfdexport --journal | --csv | --csv-journal [DIR]",
+    "tfdexport", "tfdexport --journal [--history] | --csv | --csv-journal [DIR]",
     "Writes the books of a Tallyfold ledger to standard output, reading its data files only.",
     "  --journal          a journal for hledger and ledger: the accounts declared, an\n"
     "                     opening at the start of the fiscal year, the transactions of\n"
     "                     TRANJRNL.TFD and the budgets as monthly periodic transactions\n"
+    "  --history          with --journal: the lines of every history file TRnnnnn.TFD of\n"
+    "                     DIR too, oldest first, so that every year the books hold is\n"
+    "                     there; the opening is then what the books held before the\n"
+    "                     oldest line, and the year-end closing transactions are tagged\n"
+    "                     closing (hledger balance -p 2025 not:tag:closing: the year's\n"
+    "                     activity); transaction numbers in no journal of DIR are named\n"
+    "                     in a comment and on standard error, and the opening holds them\n"
     "  --csv              the chart of accounts with balances and budgets as CSV\n"
     "  --csv-journal      the journal lines as CSV\n"
     "  DIR                the folder of the data files (default: the working folder)\n"
     "\n"
-    "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR. Nothing is\n"
+    "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR (and with\n"
+    "--history every TRnnnnn.TFD there). Nothing is\n"
     "written to them but the undoing of a change a killed tfd or tfdstart left half\n"
     "made, which a program on the ledger does first when no writer runs, and which is\n"
     "reported. Beside tfd or tfdstart, the books as their last completed change left them.\n"
@@ -37,6 +46,8 @@ const tf::ProgramHelp Help{
 
 const char* const UsageText =
     "usage: tfdexport --journal [DIR]      the books as an hledger/ledger journal\n"
+    "       tfdexport --journal --history [DIR]\n"
+    "                                      the same with every year the history files hold\n"
     "       tfdexport --csv [DIR]          the chart of accounts with balances and budgets as CSV\n"
     "       tfdexport --csv-journal [DIR]  the journal lines as CSV\n"
     "DIR is the directory of the ledger's data files (default: the current directory).\n";
@@ -56,9 +67,12 @@ int Refuse(const std::string& dir, const std::string& why) {
 int main(int argc, char** argv) {
   if (auto status = tf::AnswerHelpOrVersion(argc, argv, Help)) return *status;
   std::string format, dir;
+  bool history = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--journal" || arg == "--csv" || arg == "--csv-journal") {
+    if (arg == "--history") {
+      history = true;
+    } else if (arg == "--journal" || arg == "--csv" || arg == "--csv-journal") {
       if (!format.empty()) return Usage();
       format = arg;
     } else if (!arg.empty() && arg[0] != '-' && dir.empty()) {
@@ -67,7 +81,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (format.empty()) return Usage();
+  if (format.empty() || (history && format != "--journal")) return Usage();
   if (dir.empty()) dir = ".";
 
   char* real = realpath(dir.c_str(), nullptr);
@@ -81,13 +95,15 @@ int main(int argc, char** argv) {
   tf::Dos& dos = machine.dos;
 
   tf::Books books;
-  const std::string unread = tf::ReadBooks(dos, books);
+  const std::string unread = tf::ReadBooks(dos, books, history);
   if (books.changeUndone) std::fprintf(stderr, "tfdexport: %s: %s\n", dir.c_str(), tf::ChangeUndoneNotice);
   std::fputs(dos.endNotes.Text("tfdexport").c_str(), stderr);
   if (!unread.empty()) return Refuse(dir, unread);
   std::string out;
   if (format == "--journal") {
-    if (const std::string why = tf::ExportJournal(books, out); !why.empty()) return Refuse(dir, why);
+    std::vector<std::string> notes;
+    if (const std::string why = tf::ExportJournal(books, out, &notes); !why.empty()) return Refuse(dir, why);
+    for (const std::string& note : notes) std::fprintf(stderr, "tfdexport: %s: %s\n", dir.c_str(), note.c_str());
   } else if (format == "--csv") {
     tf::ExportChartCsv(books, out);
   } else {

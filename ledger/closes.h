@@ -38,6 +38,10 @@ class ClosePrinter {
   virtual void ResetCancelled() = 0;
 };
 
+// The memos of the year-end close's two transactions, on their last lines.
+inline const std::string RevenueClosingMemo = "YEAR-END CLOSING -- REVENUES";
+inline const std::string ExpenseClosingMemo = "YEAR-END CLOSING -- EXPENSES";
+
 // Main-menu choice 4.
 void CloseYear(Ledger& l, ClosePrinter& printer);
 

@@ -80,7 +80,7 @@ void StartPhase(YearEndClosing& y) {
 }
 
 // The marker line that ends a closing transaction, and the number it used.
-void EndClosingTransaction(YearEndClosing& y, const char* memo) {
+void EndClosingTransaction(YearEndClosing& y, const std::string& memo) {
   if (!y.closingLineWritten) return;
   WriteClosingEntry(y, std::string(), ' ', Real6(0.0), memo);
   y.lastTransactionNumber = y.lineNumber;
@@ -98,7 +98,7 @@ void CloseRevenues(Ledger& l, YearEndClosing& y) {
     a.yearToDate = Real6(0.0);
   }
   CloseToFundBalances(l, y, 'C');
-  EndClosingTransaction(y, "YEAR-END CLOSING -- REVENUES");
+  EndClosingTransaction(y, RevenueClosingMemo);
 }
 
 // The expense totals are gathered first, so that the fund balance lines come before
@@ -117,7 +117,7 @@ void CloseExpenses(Ledger& l, YearEndClosing& y) {
     WriteClosingEntry(y, a.number, ClosingSide(a), a.yearToDate, ContinuationMemo);
     a.yearToDate = Real6(0.0);
   }
-  EndClosingTransaction(y, "YEAR-END CLOSING -- EXPENSES");
+  EndClosingTransaction(y, ExpenseClosingMemo);
 }
 
 }  // namespace

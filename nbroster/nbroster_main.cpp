@@ -41,7 +41,9 @@ class StandardErrorBackend : public tf::LineBackend {
   bool OutputIsTerminal() override { return terminal_; }
   bool EchoesToOutput() override { return false; }
   bool TerminalEchoedBreak() override { return false; }
-  void Write(std::string_view bytes) override { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
+  void Write(std::string_view bytes) override {
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  }
   tf::LineInput ReadByte(uint8_t& byte, bool keyMode) override { return console_.ReadByte(byte, keyMode); }
   bool BreakPending() override { return console_.BreakPending(); }
   bool HangUpPending() override { return console_.HangUpPending(); }

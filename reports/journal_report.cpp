@@ -9,6 +9,7 @@
 #include "console/dates.h"
 #include "ledger/closes.h"
 #include "ledger/data_files.h"
+#include "ledger/journal_history.h"
 #include "reports/printer_output.h"
 #include "reports/report_header.h"
 
@@ -92,33 +93,50 @@ std::vector<JournalRecord> ReadCountedJournal(Ledger& l) {
 
 // Every title the journal names, looked up in account-number order, where neighbouring
 // numbers share the index pages already read.
+// An account number of a journal line (six characters at most) as a number that sorts
+// as the text does: its bytes, zeros after them, then its length. A full journal's
+// 64,000 numbers then sort in a few milliseconds.
+constexpr size_t SortedNumberLength = 6;
+uint64_t SortingKey(std::string_view number) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < SortedNumberLength; ++i) key = key << 8 | (i < number.size() ? uint8_t(number[i]) : 0u);
+  return key << 8 | number.size();
+}
+std::string NumberOfKey(uint64_t key) {
+  std::string number(SortedNumberLength, '\0');
+  for (size_t i = SortedNumberLength; i > 0; --i) number[i - 1] = char(key >> (8 * (SortedNumberLength - i + 1)));
+  number.resize(key & 0xFF);
+  return number;
+}
+
 void LookUpTitles(Ledger& l, TransactionLines& t, const std::vector<JournalRecord>& lines) {
-  std::vector<std::string> numbers;
+  std::vector<uint64_t> keys;
+  keys.reserve(2 * lines.size());
   for (const JournalRecord& j : lines) {
-    if (!j.debitAccount.empty()) numbers.push_back(j.debitAccount);
-    if (!j.creditAccount.empty()) numbers.push_back(j.creditAccount);
+    for (const std::string* number : {&j.debitAccount, &j.creditAccount})
+      if (!number->empty() && number->size() <= SortedNumberLength) keys.push_back(SortingKey(*number));
   }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  for (const std::string& number : numbers) TitleOf(l, t, number);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  for (uint64_t key : keys) TitleOf(l, t, NumberOfKey(key));
 }
 
 }  // namespace
 
-void PrintJournal(Reports& r) {
-  Ledger& l = r.ledger;
-  ShowPrintingMessage(r, "Printing Transaction Journal");
-  const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
+namespace {
+
+// The report's pages: every line given, or the note of an empty journal; false when
+// the user stopped it.
+bool PrintJournalLines(Reports& r, const ReportHeader& header, bool empty, const std::vector<JournalRecord>& lines) {
   StartReport(r, [&r, &header] { PrintHeader(r, header); });
   SendCompressOn(r);
   bool complete = false;
-  if (l.control.journalEntriesUsed == 0) {
+  if (empty) {
     PrintLine(r, "NO TRANSACTIONS IN JOURNAL", 1);
     EjectPage(r);
   } else {
-    const std::vector<JournalRecord> lines = ReadCountedJournal(l);
     TransactionLines t;
-    LookUpTitles(l, t, lines);
+    LookUpTitles(r.ledger, t, lines);
     bool stopped = false;
     for (size_t n = 0; n < lines.size() && !stopped; ++n) {
       stopped = CheckStop(r, true);
@@ -129,9 +147,26 @@ void PrintJournal(Reports& r) {
   }
   SendCompressOff(r);
   r.pageHeader = nullptr;
+  return complete;
+}
+
+}  // namespace
+
+void PrintJournal(Reports& r) {
+  Ledger& l = r.ledger;
+  ShowPrintingMessage(r, "Printing Transaction Journal");
+  const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
+  const bool empty = l.control.journalEntriesUsed == 0;
+  const bool complete = PrintJournalLines(r, header, empty, empty ? std::vector<JournalRecord>() : ReadCountedJournal(l));
   // The dialogue asks about a printout that the printer has taken whole, its last
   // codes included; a job the printer failed never leads to a clearing.
   if (complete && EndPrintJob(r) && r.offerJournalClearing) JournalClearingDialogue(l);
+}
+
+void PrintHistoryJournal(Reports& r, const HistoryJournal& history) {
+  ShowPrintingMessage(r, "Printing Transaction Journal " + BareFileName(history.fileName));
+  const ReportHeader header = BuildReportHeader(r, ReportKind::HistoryJournal, BareFileName(history.fileName));
+  PrintJournalLines(r, header, history.lines.empty(), history.lines);
 }
 
 }  // namespace tf

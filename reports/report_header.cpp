@@ -98,7 +98,9 @@ HeaderLayout LayoutOf(ReportKind kind) {
     case ReportKind::ChartOfAccounts: return {72, "CHART OF ACCOUNTS", 2, 30, 63, 59, HeaderLayout::NoLine3};
     case ReportKind::SystemControl:
       return {72, "SYSTEM CONTROL INFORMATION", 2, 28, 63, 59, HeaderLayout::NoLine3};
-    case ReportKind::Journal: return {132, "TRANSACTION JOURNAL", 2, 55, 123, 119, HeaderLayout::EffectiveDate};
+    case ReportKind::Journal:
+    case ReportKind::HistoryJournal: return {132, "TRANSACTION JOURNAL", 2, 55, 123, 119, HeaderLayout::EffectiveDate};
+    case ReportKind::AccountHistory: return {132, "ACCOUNT HISTORY", 2, 58, 123, 119, HeaderLayout::EffectiveDate};
     case ReportKind::BankReconciliation:
       return {80, "BANK RECONCILIATION", 2, 31, 71, 67, HeaderLayout::EffectiveDate};
   }
@@ -121,7 +123,9 @@ ReportHeader BuildReportHeader(Reports& r, ReportKind kind, std::string_view var
     h.line2 = std::string(variant);
   } else {
     h.line2 = EmployerIdText(c);
-    h.line2 = PlaceAt(h.line2, layout.titleColumn, layout.titleLine == 2 ? std::string_view(layout.title) : variant);
+    std::string title = layout.title;
+    if (kind == ReportKind::HistoryJournal) title += "  " + std::string(variant);
+    h.line2 = PlaceAt(h.line2, layout.titleColumn, layout.titleLine == 2 ? std::string_view(title) : variant);
     h.line2 = PlaceAt(h.line2, layout.stampColumn, RunStamp(r.ledger.con.dos));
   }
 

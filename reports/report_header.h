@@ -46,12 +46,13 @@ std::string PeriodLine(const ControlRecord& c, int gap);
 
 enum class ReportKind {
   TrialBalance, BudgetListing, BudgetVariance, IncomeStatement, BalanceSheet, ChartOfAccounts,
-  SystemControl, Journal, BankReconciliation,
+  SystemControl, Journal, HistoryJournal, AccountHistory, BankReconciliation,
 };
 
 // Header lines 1 to 3 of a report, built once when it starts. Line 1 stops before
 // the page number, which PrintPageHeader adds. `variant` is the budget variance
-// report's subtitle (placed from column 57) or the income statement's whole line 2.
+// report's subtitle (placed from column 57), the income statement's whole line 2 or
+// the history journal's file name (after its title).
 struct ReportHeader {
   std::string line1, line2, line3;
   bool hasLine3 = true;

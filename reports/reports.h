@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/journal_history.h"
 #include "ledger/ledger.h"
 
 namespace tf {
@@ -81,6 +82,9 @@ void PrintBalanceSheet(Reports& r);
 void PrintSystemControl(Reports& r);
 void PrintChartOfAccounts(Reports& r);
 void PrintJournal(Reports& r);
+// A history file's lines as the journal report prints the journal's, its name after
+// the title; never offered for clearing. Needs the account files open, for the titles.
+void PrintHistoryJournal(Reports& r, const HistoryJournal& history);
 
 // The reports built into the program, for the selection and the year-end close to
 // find by slot (slots in run order). The list is in report_table.cpp, one line per

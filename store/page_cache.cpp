@@ -70,6 +70,10 @@ void CheckPage(Store& s, KeyIndex& x, const PageBuffer& p, int32_t page) {
 
 PageBuffer& GetPage(Store& s, KeyIndex& x, int32_t page) {
   if (page < 1 || page >= x.file.recordCount) DamagedFile(s, x.file, page);
+  // A step through the tree asks for the page it used last more often than not; a
+  // page is cached once at most, so the order of use stays as the search would leave it.
+  PageBuffer& last = s.cache[size_t(s.useOrder.back())];
+  if (last.owner == &x && last.page == page) return last;
   for (PageBuffer& p : s.cache) {
     if (p.owner == &x && p.page == page) {
       MoveInUseOrder(s, BufferIndex(s, p), true);

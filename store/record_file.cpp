@@ -80,12 +80,27 @@ void DamagedFile(Store& s, const RecordFile& f, int32_t recordNumber) {
   FileFatal(s, f, StoreDamagedFile, recordNumber);
 }
 
-void ReadRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes) {
-  size_t got = 0;
-  const DosResult r = DosRead(s.dos, f.handle, uint64_t(n) * f.recordLength, bytes, got);
+void CheckTransfer(Store& s, const RecordFile& f, const DosResult& r, int32_t n) {
   s.storeError = int16_t(ResultCode(r));
   if (s.storeError != 0) FileFatal(s, f, s.storeError, n);
-  if (got < bytes.size()) FileFatal(s, f, DosReadPastEnd, n);
+}
+
+void RecordCutShort(Store& s, const RecordFile& f, int32_t n) { FileFatal(s, f, DosReadPastEnd, n); }
+
+namespace {
+
+void ReadOneRecord(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes) {
+  size_t got = 0;
+  const DosResult r = DosRead(s.dos, f.handle, uint64_t(n) * f.recordLength, bytes, got);
+  CheckTransfer(s, f, r, n);
+  if (got < bytes.size()) RecordCutShort(s, f, n);
+}
+
+}  // namespace
+
+void ReadRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes) {
+  if (f.readOnly) return ReadFromBlocks(s, f, n, bytes);
+  ReadOneRecord(s, f, n, bytes);
 }
 
 void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_t> bytes) {
@@ -114,8 +129,11 @@ void LoadHeader(Store& s, RecordFile& f, int mismatchCode) {
   if (s.storeError != 0) FileFatal(s, f, s.storeError, 0);
   const uint64_t length = f.recordLength;
   if (size < uint64_t(HeaderBytes)) DamagedFile(s, f, 0);
+  f.readBlocks.fileBytes = size;
   std::array<uint8_t, MaxPageLength> bytes{};
-  ReadRecordBytes(s, f, 0, std::span<uint8_t>(bytes.data(), size_t(std::min(size, length))));
+  // The header alone, even from a reader's file: one that reads only the counts (the
+  // system control listing) then reads no block.
+  ReadOneRecord(s, f, 0, std::span<uint8_t>(bytes.data(), size_t(std::min(size, length))));
   f.freeHead = GetInt32(bytes, 0);
   f.freeCount = GetInt32(bytes, 4);
   f.rootPage = GetInt32(bytes, 8);
@@ -150,6 +168,7 @@ void CloseStoreFile(Store& s, RecordFile& f) {
   if (!f.open) return;
   if (!f.readOnly) WriteChangedStoreHeader(s, f);
   f.open = false;
+  DropReadBlocks(f);
   const DosResult r = DosClose(s.dos, f.handle);
   s.storeError = int16_t(ResultCode(r));
   if (s.storeError != 0) FileFatal(s, f, s.storeError, 0);

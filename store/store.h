@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +37,14 @@ enum StoreErrorCode : int16_t {
   StoreDamagedFile = 1006,
 };
 
+// The blocks of a file opened for reading only (store/read_blocks.cpp), each read in
+// one transfer when first needed and kept until the file is closed or let go.
+struct ReadBlocks {
+  uint64_t fileBytes = 0;  // the file's size when it was opened
+  std::map<int32_t, std::vector<uint8_t>> blocks;
+  size_t bytesHeld = 0;
+};
+
 struct RecordFile {
   FileHandle handle;
   std::string name;
@@ -49,6 +58,7 @@ struct RecordFile {
   // freeHead, freeCount and rootPage as the file holds them, so that an unchanged header
   // is not written again (each write is one more record in a rollback file).
   std::array<int32_t, 3> headerOnDisk{-2, -2, -2};
+  ReadBlocks readBlocks;  // only while open for reading only
 };
 
 struct PathLevel {

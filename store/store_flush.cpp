@@ -23,11 +23,13 @@ void ForgetStoreFiles(Store& s) {
   for (KeyIndex* x : s.openIndexes) {
     if (x->file.open) DosClose(s.dos, x->file.handle);
     x->file.open = false;
+    DropReadBlocks(x->file);
     x->pathDepth = 0;
   }
   for (RecordFile* f : s.openFiles) {
     if (f->open) DosClose(s.dos, f->handle);
     f->open = false;
+    DropReadBlocks(*f);
   }
   s.openIndexes.clear();
   s.openFiles.clear();

@@ -19,7 +19,16 @@ inline int PageLength(int keyLength) { return 5 + PageItems * (9 + keyLength); }
 [[noreturn]] void DamagedFile(Store& s, const RecordFile& f, int32_t recordNumber);
 
 // One record transferred at offset n * L; any failure is fatal (100, 101 or the DOS code).
+// A file open for reading only gives its records from its blocks.
 void ReadRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes);
+// The outcome of a transfer of record n: storeError set, and fatal unless it is 0.
+void CheckTransfer(Store& s, const RecordFile& f, const DosResult& r, int32_t n);
+[[noreturn]] void RecordCutShort(Store& s, const RecordFile& f, int32_t n);  // fatal 100
+
+// Record n of a file open for reading only, from the block that holds it; the file's
+// size is noted when it is opened, its blocks dropped when it is closed or let go.
+void ReadFromBlocks(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes);
+void DropReadBlocks(RecordFile& f);
 void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_t> bytes);
 
 // Opening and creating shared by data files and indexes. The handle functions give

@@ -1,10 +1,9 @@
 #include "tfdbank/tfdbank_run.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <regex>
 
+#include "ledger/journal_history.h"
 #include "ledger/book_change.h"
 #include "ledger/data_files.h"
 #include "ledger/transaction_entry.h"
@@ -157,21 +156,6 @@ std::string ReadJournalFile(Dos& dos, const std::string& name, int64_t most, std
   return {};
 }
 
-// The history files a journal clearing left beside the journal, by name.
-std::vector<std::string> HistoryFiles(Ledger& l) {
-  std::string host;
-  std::vector<std::string> names;
-  if (!l.con.dos.files->Resolve(l.files.controlFileName, host).ok()) return names;
-  std::error_code error;
-  const std::regex history("TR[0-9]{5}\\.TFD", std::regex::icase);
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(host).parent_path(), error)) {
-    const std::string name = e.path().filename().string();
-    if (std::regex_match(name, history)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void ReconcileBooks(Ledger& l, BankRun& run, const ReconcileRequest& q) {
   BankRegister reg;
   if (std::string failure = ReadBankRegister(l, reg); !failure.empty()) return void(Refuse(run, failure));
@@ -180,9 +164,10 @@ void ReconcileBooks(Ledger& l, BankRun& run, const ReconcileRequest& q) {
   const std::optional<int64_t> ending = q.endingBalance ? q.endingBalance : q.statement.endingBalance;
   if (!ending) return void(Refuse(run, q.statementName + ": the statement gives no ending balance; give it with --ending-balance"));
   std::vector<BankLine> lines;
-  for (const std::string& name : HistoryFiles(l)) {
+  // Oldest first, in the order they were cleared (numbers wrap after 32767).
+  for (const std::string& name : HistoryFileNames(l)) {
     std::vector<JournalRecord> journal;
-    if (std::string failure = ReadJournalFile(l.con.dos, l.files.dataDrive + ":" + name, INT64_MAX, journal);
+    if (std::string failure = ReadJournalFile(l.con.dos, name, INT64_MAX, journal);
         !failure.empty())
       return void(Refuse(run, failure));
     AddBankLines(journal, q.rules.bankAccount, lines);

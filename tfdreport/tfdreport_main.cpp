@@ -8,14 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/host/run_program.h"
 #include "platform/host/output_check.h"
 #include "platform/host/output_file.h"
 #include "platform/host/program_info.h"
 #include "printout/printout.h"
+#include "tfdreport/pdf_loader.h"
 #include "tfdreport/tfdreport_run.h"
 #include "platform/host/tool_machine.h"
 
@@ -54,6 +57,13 @@ std::string HelpDetails() {
   }
   text +=
       "  --all                 all thirteen\n"
+      "  --journal-file FILE   the journal report of a history file (TR00008.TFD in DIR, or a path)\n"
+      "  --history             the journal report of every history file in DIR, oldest first, then\n"
+      "                        of the journal\n"
+      "  --account NUMBER      an account's history over the fiscal year: its balance at the start,\n"
+      "                        each line of the year with the balance after it, the year to date;\n"
+      "                        NUMBER is six digits or a range NNNNNN-NNNNNN; given again, more\n"
+      "                        accounts (printed after the reports above, in number order)\n"
       "\n"
       "  --output FILE         the printer's bytes to FILE (default, or -: standard output;\n"
       "                        at a terminal without --output, the pages as text)\n"
@@ -64,7 +74,10 @@ std::string HelpDetails() {
       "The bytes are those tfd prints for the same selection: CR LF line ends, 66-line pages,\n"
       "the compressed-print codes of the system control record. The effective date is the\n"
       "ledger's last processing date; the run stamp comes from the clock (DOS_CLOCK).\n"
-      "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR; none is written.\n"
+      "Files read: SCR.TFD, LEDGER.TFD, INDEX.TFD and TRANJRNL.TFD in DIR, and the history\n"
+      "files TRnnnnn.TFD for --journal-file, --history and --account; none is written. When\n"
+      "transaction numbers are in no journal of DIR (a history file is gone), standard error\n"
+      "says which, and the account histories show no balance but the stored year to date.\n"
       "Exit status: 0 printed; 1 the output could not be written; 2 a data file is missing\n"
       "or damaged, a report would end tfd (a balance sheet without 400000), a change by\n"
       "another program did not end within 60 seconds or overtook three reads in a row,\n"
@@ -82,7 +95,8 @@ int Usage(const std::string& problem = {}) {
   if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", Name, problem.c_str());
   std::fputs(
       "usage: tfdreport REPORT... [--output FILE | --pdf OUT] [--drive LETTER] [DIR]\n"
-      "REPORT is --trial-balance, --budget-listing, ... --journal or --all (see tfdreport --help).\n",
+      "REPORT is --trial-balance, --budget-listing, ... --journal, --all, --journal-file FILE,\n"
+      "--history or --account NUMBER (see tfdreport --help).\n",
       stderr);
   return 2;
 }
@@ -97,6 +111,9 @@ struct CommandLine {
   bool anyReport = false;
   std::string output, pdf, dir = ".";
   char drive = 'C';
+  std::string journalFile;
+  bool history = false;
+  std::vector<tf::AccountRange> accounts;
 };
 
 bool SetReport(CommandLine& c, const std::string& arg) {
@@ -129,6 +146,21 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine& c) {
         return "--drive " + letter + ": not a drive letter";
       }
       c.drive = char(std::toupper(static_cast<unsigned char>(letter[0])));
+    } else if (arg == "--journal-file") {
+      if (!hasValue || std::string(argv[i + 1]).empty()) return arg + " needs a value";
+      if (!c.journalFile.empty()) return "only one --journal-file";
+      c.journalFile = argv[++i];
+      SetReport(c, "--journal");
+    } else if (arg == "--history") {
+      c.history = true;
+      SetReport(c, "--journal");
+    } else if (arg == "--account") {
+      if (!hasValue) return arg + " needs a value";
+      const std::string accounts = argv[++i];
+      tf::AccountRange range;
+      if (!tf::ParseAccountRange(accounts, range)) return "--account " + accounts + ": not six digits or NNNNNN-NNNNNN";
+      c.accounts.push_back(range);
+      c.anyReport = true;
     } else if (!arg.empty() && arg[0] != '-') {
       if (haveDir) return arg + ": one folder of data files only (" + c.dir + " is the first)";
       c.dir = arg;
@@ -137,7 +169,20 @@ std::string ParseCommandLine(int argc, char** argv, CommandLine& c) {
       return arg + ": not an option of tfdreport";
     }
   }
+  if (!c.journalFile.empty() && c.history) return "--journal-file or --history, not both";
   return c.anyReport ? std::string() : "no report chosen";
+}
+
+tf::ReportsRequest RequestOf(const CommandLine& c) {
+  tf::ReportsRequest request;
+  request.selection = c.selection;
+  // A path is the user's, from the working folder; a bare name is in the ledger's.
+  request.journalFile = c.journalFile.find('/') == std::string::npos
+                            ? c.journalFile
+                            : std::filesystem::absolute(c.journalFile).string();
+  request.history = c.history;
+  request.accounts = c.accounts;
+  return request;
 }
 
 // The output named on the command line (or standard output) is never one of the books.
@@ -161,12 +206,21 @@ int WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& wr
 
 // The PDF page by page through lptview's layout, to the file or to standard output.
 int WritePdf(const std::string& bytes, const std::string& out) {
-  auto feed = [&](tf::PrintoutReader& reader) {
-    reader.Read(bytes);
-    reader.Finish();
-  };
-  if (out == "-") return tf::WritePdfAndClose(stdout, Name, "standard output", feed) ? 0 : tf::OutputFailedStatus;
-  return WriteFile(out, [&](std::FILE* file) { return tf::WritePdf(file, Name, out, feed); });
+  const bool toStandardOutput = out == "-";
+  const std::string what = toStandardOutput ? "standard output" : out;
+  std::string notLoaded;
+  tf::WritePdfOfBytes* writePdf = tf::LoadPdfWriter(notLoaded);
+  if (writePdf == nullptr) {
+    std::fprintf(stderr, "%s: %s: %s\n", Name, what.c_str(), notLoaded.c_str());
+    return tf::OutputFailedStatus;
+  }
+  auto draw = [&](std::FILE* file) { return writePdf(file, Name, what.c_str(), bytes.data(), bytes.size()); };
+  if (!toStandardOutput) return WriteFile(out, draw);
+  if (!draw(stdout)) {
+    std::fclose(stdout);
+    return tf::OutputFailedStatus;
+  }
+  return tf::CloseOutput(stdout, Name, what) ? 0 : tf::OutputFailedStatus;
 }
 
 // At a terminal the printer's control bytes would garble it: the pages as text.
@@ -219,9 +273,10 @@ int main(int argc, char** argv) {
 
   tf::ToolMachine machine(ledgerDir, tf::DosDateTime{}, c.drive);
   machine.dos.clock = clock.get();  // the run stamp is the time of printing, as in tfd
-  const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, c.selection, c.drive);
+  const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, RequestOf(c), c.drive);
   if (run.changeUndone) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), tf::ChangeUndoneNotice);
   std::fputs(machine.dos.endNotes.Text(Name).c_str(), stderr);
   if (!run.failure.empty()) return Refuse(c.dir, run.failure);
+  for (const std::string& note : run.notes) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), note.c_str());
   return WriteReports(machine.printer.data, c);
 }

@@ -1,7 +1,11 @@
 #include "tfdreport/tfdreport_run.h"
 
-#include "platform/dos/screen.h"
+#include <functional>
+
 #include "export/read_books.h"
+#include "ledger/journal_history.h"
+#include "platform/dos/screen.h"
+#include "reports/printer_output.h"
 
 namespace tf {
 
@@ -46,12 +50,70 @@ std::string ReadLedgerForReports(Ledger& l) {
   return {};
 }
 
-void PrintReports(Ledger& l, const ReportSelection& selection) {
+// A name without a folder is one of the data folder's.
+std::string JournalFileName(const Ledger& l, const std::string& name) {
+  if (name.find_first_of("/:\\") != std::string::npos) return name;
+  return l.files.dataDrive + ":" + name;
+}
+
+std::string MissingNote(const std::vector<MissingTransactions>& missing, std::string_view what) {
+  return MissingText(missing) + " are in no journal of the folder (a history file is missing)" + std::string(what);
+}
+
+// Every history file, then the journal itself; the numbers no journal holds noted.
+std::string PrintEveryJournal(Reports& r, ReportEntry printJournal, ReportsRun& run) {
+  Ledger& l = r.ledger;
+  std::vector<int16_t> numbers;
+  for (const std::string& name : HistoryFileNames(l)) {
+    HistoryJournal history{name, {}};
+    if (std::string failure = ReadJournalFile(l, name, history.lines); !failure.empty()) return failure;
+    for (const JournalRecord& j : history.lines) numbers.push_back(j.transactionNumber);
+    PrintHistoryJournal(r, history);
+    EndPrintJob(r);
+  }
+  std::vector<JournalRecord> journal;
+  if (std::string failure = ReadCountedJournalLines(l, journal); !failure.empty()) return failure;
+  for (const JournalRecord& j : journal) numbers.push_back(j.transactionNumber);
+  printJournal(r);
+  const std::vector<MissingTransactions> missing = MissingNumbers(numbers, l.control.lastTransactionNumber);
+  if (!missing.empty()) run.notes.push_back(MissingNote(missing, ""));
+  return {};
+}
+
+std::string PrintJournalReports(Reports& r, const ReportsRequest& request, ReportEntry printJournal, ReportsRun& run) {
+  if (request.history) return PrintEveryJournal(r, printJournal, run);
+  if (request.journalFile.empty()) {
+    printJournal(r);
+    return {};
+  }
+  HistoryJournal history{JournalFileName(r.ledger, request.journalFile), {}};
+  if (std::string failure = ReadJournalFile(r.ledger, history.fileName, history.lines); !failure.empty())
+    return failure;
+  PrintHistoryJournal(r, history);
+  EndPrintJob(r);
+  return {};
+}
+
+std::string PrintAccounts(Reports& r, const ReportsRequest& request, ReportsRun& run) {
+  AccountHistories histories;
+  if (std::string failure = ReadAccountHistories(r.ledger, request.accounts, histories); !failure.empty())
+    return failure;
+  PrintAccountHistories(r, histories);
+  EndPrintJob(r);
+  if (!histories.BalancesKnown())
+    run.notes.push_back(MissingNote(histories.missing, ", so the account histories show no balances but the year's last"));
+  return {};
+}
+
+std::string PrintReports(Ledger& l, const ReportsRequest& request, ReportsRun& run) {
   Reports r(l);
-  r.selection = selection;
+  r.selection = request.selection;
   r.offerJournalClearing = false;
+  std::string failure;
   // The journal, when there is one, was opened with the other files, for reading.
-  PrintChosenReports(r, [&r](ReportEntry print) { print(r); });
+  PrintChosenReports(r, [&](ReportEntry print) { failure = PrintJournalReports(r, request, print, run); });
+  if (failure.empty() && !request.accounts.empty()) failure = PrintAccounts(r, request, run);
+  return failure;
 }
 
 // The printer of `dos` for as long as it lives.
@@ -67,9 +129,12 @@ class PrinterScope {
   Printer* before_;
 };
 
-// One run of the reports into `printed`; `stands` false when a change overtook the read.
-void PrintReportsOnce(Dos& dos, const ReportSelection& selection, char driveLetter, MemoryPrinter& printed,
-                      ReportsRun& run, bool& stands) {
+// One run of `read` on the books of drive `driveLetter`, opened for reading with the
+// control record read and the accounts counted, its printing into `printed`; `stands`
+// false when a change overtook the read. The books are closed again whatever happens.
+using BooksReading = std::function<std::string(Ledger&, ReportsRun&)>;
+void ReadOnce(Dos& dos, char driveLetter, const BooksReading& read, MemoryPrinter& printed, ReportsRun& run,
+              bool& stands) {
   PrinterScope printer(dos, printed);
   LedgerSession session(dos, driveLetter);
   Ledger& l = session.ledger;
@@ -82,7 +147,7 @@ void PrintReportsOnce(Dos& dos, const ReportSelection& selection, char driveLett
   try {
     failure = OpenBooksForReading(l, undone);
     if (failure.empty()) failure = ReadLedgerForReports(l);
-    if (failure.empty()) PrintReports(l, selection);
+    if (failure.empty()) failure = read(l, run);
   } catch (const ProgramEnd&) {
     // The store said why; otherwise the screen says what tfd would have shown.
     if (failure.empty()) failure = "the reports ended: " + LastWords(dos.screen);
@@ -110,9 +175,9 @@ void PassOn(const MemoryPrinter& printed, Printer& printer) {
   }
 }
 
-}  // namespace
-
-ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char driveLetter) {
+// `read` until a read stands (or the tries run out); what it printed then goes to the
+// machine's printer.
+ReportsRun ReadUntilItStands(Dos& dos, char driveLetter, const BooksReading& read) {
   ReportsRun run;
   // The printing polls see no key; a wait for one ends the run.
   ScriptKeyboard nobody{{}};
@@ -121,7 +186,8 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
     MemoryPrinter printed;
     bool stands = true;
     run.failure.clear();
-    PrintReportsOnce(dos, selection, driveLetter, printed, run, stands);
+    run.notes.clear();
+    ReadOnce(dos, driveLetter, read, printed, run, stands);
     if (stands) {
       if (run.failure.empty() && dos.printer) PassOn(printed, *dos.printer);
       return run;
@@ -131,6 +197,26 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
       return run;
     }
   }
+}
+
+}  // namespace
+
+ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char driveLetter) {
+  ReportsRequest request;
+  request.selection = selection;
+  return PrintReportsOfLedger(dos, request, driveLetter);
+}
+
+ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter) {
+  return ReadUntilItStands(dos, driveLetter,
+                           [&request](Ledger& l, ReportsRun& run) { return PrintReports(l, request, run); });
+}
+
+ReportsRun ReadAccountHistoriesOfLedger(Dos& dos, const std::vector<AccountRange>& ranges,
+                                        AccountHistories& histories, char driveLetter) {
+  return ReadUntilItStands(dos, driveLetter, [&](Ledger& l, ReportsRun&) {
+    return ReadAccountHistories(l, ranges, histories);
+  });
 }
 
 }  // namespace tf

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "reports/account_history.h"
 #include "reports/reports.h"
 
 namespace tf {
@@ -13,6 +14,19 @@ struct ReportsRun {
   // the reports ended, for the user.
   std::string failure;
   bool changeUndone = false;  // a change that a crash interrupted was undone first
+  // For standard error after the printout: what the books lack (transactions in no
+  // journal of the folder).
+  std::vector<std::string> notes;
+};
+
+// The books' past beside the selection.
+struct ReportsRequest {
+  ReportSelection selection;
+  // The journal report of a history file instead of the journal: a name in the data
+  // folder ("TR00008.TFD") or a host path.
+  std::string journalFile;
+  bool history = false;                // every history file, oldest first, before the journal
+  std::vector<AccountRange> accounts;  // their histories, after the selection's reports
 };
 
 // Prints the chosen reports of the ledger on drive `driveLetter` of `dos` to its
@@ -21,5 +35,13 @@ struct ReportsRun {
 // stops; the journal is not offered for clearing; a report that would wait for a key
 // (a fatal condition) ends the run as a failure.
 ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char driveLetter = 'C');
+// The same with history journals and account histories; each history file is a print
+// job of its own, as each report is.
+ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter = 'C');
+// The account histories alone, as data (for a program that shows them its own way):
+// the books opened for reading and closed again around ReadAccountHistories. The run's
+// failure says why not; the histories' `missing` what the books lack.
+ReportsRun ReadAccountHistoriesOfLedger(Dos& dos, const std::vector<AccountRange>& ranges,
+                                        AccountHistories& histories, char driveLetter = 'C');
 
 }  // namespace tf

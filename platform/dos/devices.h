@@ -186,7 +186,7 @@ inline constexpr size_t CommandOutputKept = 64 * 1024;
 class MemoryPrinter : public Printer {
  public:
   DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
-    data.append(bytes.begin(), bytes.end());
+    data.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     taken = bytes.size();
     return {};
   }

@@ -6,7 +6,8 @@
 
 namespace tf {
 bool WriteAll(std::FILE* out, std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  // fwrite may not be given the null data of an empty view.
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
 namespace {

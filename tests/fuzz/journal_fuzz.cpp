@@ -1,9 +1,11 @@
 // TRANJRNL.TFD, mutated, beside the sample ledger's other files, read as JRNLINFO reads
 // it, as TFD's journal report prints it (with SCR.TFD counting it as the start-up
-// demands) and as tfdexport exports it. Whatever the bytes, each reads them or says
-// what is wrong, and none writes a data file.
+// demands) and as tfdexport exports it; then the same bytes as a history file, read for
+// the books' past. Whatever the bytes, each reads them or says what is wrong, and none
+// writes a data file.
 #include "jrnlinfo/jrnlinfo.h"
 #include "ledger/data_files.h"
+#include "reports/account_history.h"
 #include "reports/reports.h"
 #include "tests/fuzz/fuzz_machine.h"
 #include "export/export_books.h"
@@ -71,6 +73,30 @@ void ExportAsTfdexport(FuzzFolder& folder) {
   ExportJournalCsv(books, out);
 }
 
+// A history file beside the journal: exported with it, printed as the journal report
+// prints one, and read for every account's history.
+void ReadAsHistoryFile(FuzzFolder& folder) {
+  FuzzMachine m(folder);
+  Books books;
+  if (ReadBooks(m.dos, books, true).empty()) {
+    std::string out;
+    ExportJournal(books, out);
+  }
+  LedgerSession session(m.dos);
+  Ledger& l = session.ledger;
+  Reports r(l);
+  RunInput([&] {
+    OpenAccountFiles(l);
+    OpenJournal(l);
+    AccountHistories histories;
+    if (ReadAccountHistories(l, {{"000000", "999999"}}, histories).empty()) PrintAccountHistories(r, histories);
+    HistoryJournal history{"C:TR00001.TFD", {}};
+    if (ReadJournalFile(l, history.fileName, history.lines).empty()) PrintHistoryJournal(r, history);
+  });
+  CloseJournal(l);
+  CloseAccountFiles(l);
+}
+
 }  // namespace
 }  // namespace tf
 
@@ -86,5 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(folder.AllWrites() == 0, "printing the journal writes no data file");
   ExportAsTfdexport(folder);
   Require(folder.AllWrites() == 0, "tfdexport writes nothing");
+  folder.Put("TR00001.TFD", journal);
+  ReadAsHistoryFile(folder);
+  Require(folder.AllWrites() == 0, "reading a history file writes nothing");
   return 0;
 }

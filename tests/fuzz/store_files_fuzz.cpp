@@ -84,20 +84,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   RecordFile ledger;
   KeyIndex index;
-  Walk walk;
-  bool opened = false;
-  RunInput([&] {
-    InitStore(store);
-    OpenRecordFile(store, ledger, "C:LEDGER.TFD", int(AccountRecordSize));
-    if (!store.storeOK) return;
-    OpenKeyIndex(store, index, "C:INDEX.TFD", MaxKeyLength);
-    if (!store.storeOK) return CloseRecordFile(store, ledger);
-    opened = true;
-    WalkStore(store, ledger, index, walk);
-    CloseKeyIndex(store, index);
-    CloseRecordFile(store, ledger);
-  });
+  // The walk as TFD makes it, and as the tools make it (files opened for reading only,
+  // read in blocks): the same keys and records, the same end.
+  struct Outcome {
+    Walk walk;
+    bool opened = false, fatal = false;
+  };
+  Outcome ways[2];
+  for (OpenMode mode : {OpenMode::ReadWrite, OpenMode::ReadOnly}) {
+    Outcome& o = ways[mode == OpenMode::ReadOnly];
+    fatal = false;
+    RunInput([&] {
+      InitStore(store);
+      OpenRecordFile(store, ledger, "C:LEDGER.TFD", int(AccountRecordSize), mode);
+      if (!store.storeOK) return;
+      OpenKeyIndex(store, index, "C:INDEX.TFD", MaxKeyLength, mode);
+      if (!store.storeOK) return CloseRecordFile(store, ledger);
+      o.opened = true;
+      WalkStore(store, ledger, index, o.walk);
+      CloseKeyIndex(store, index);
+      CloseRecordFile(store, ledger);
+    });
+    o.fatal = fatal;
+  }
   Require(folder.AllWrites() == 0, "reading a store writes nothing, not even at close");
+  Require(ways[0].opened == ways[1].opened && ways[0].fatal == ways[1].fatal &&
+              ways[0].walk.forward == ways[1].walk.forward && ways[0].walk.backward == ways[1].walk.backward,
+          "a reader's walk is the walk TFD makes");
+  const Walk& walk = ways[0].walk;
+  const bool opened = ways[0].opened;
+  fatal = ways[0].fatal;
 
   const std::vector<std::string> problems = CheckKeyedStore(m.dos, "C:LEDGER.TFD", "C:INDEX.TFD", MaxKeyLength);
   const bool sound = problems.empty() && SoundLayout(folder);

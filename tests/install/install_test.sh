@@ -67,6 +67,14 @@ tfd_opens_sample() {
 }
 check "installed tfd opens the sample ledger" tfd_opens_sample
 
+tfdreport_draws_a_pdf() {  # the PDF writer found in the installed lib/tallyfold
+  local ledger=$work/pdf-ledger
+  "$prefix/bin/makeledger" --sample "$ledger" >/dev/null || return 1
+  "$prefix/bin/tfdreport" --trial-balance --pdf "$work/tb.pdf" "$ledger" || return 1
+  head -c 5 "$work/tb.pdf" | grep -q '%PDF-'
+}
+check "installed tfdreport draws a PDF" tfdreport_draws_a_pdf
+
 package_holds_the_same() {
   (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; return 1; }
   local deb

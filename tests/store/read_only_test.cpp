@@ -1,5 +1,9 @@
 // Opening the store for reading only: a walk and the closes leave every byte as it was,
-// a write is refused, and a tool can report a fatal error without the error window.
+// a write is refused, and a tool can report a fatal error without the error window; a
+// whole walk costs a few large transfers, and each opening reads the files afresh.
+#include <algorithm>
+#include <random>
+
 #include "tests/store/store_fixture.h"
 
 namespace tf {
@@ -39,6 +43,56 @@ TEST_F(ReadOnlyTest, WalkAndCloseWriteNothingEvenAfterAHangUp) {
     EXPECT_EQ(Bytes("INDEX.TFD"), index);
     t.dos.hangUpHandled = false;
   }
+}
+
+TEST_F(ReadOnlyTest, AWholeWalkReadsEachFileInAFewLargeTransfers) {
+  std::vector<std::string> keys = KeysOfNumbers(1, 12000);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(7));  // key order leaps about the data file
+  BuildLedger(keys);
+  t.files->ResetCounts();
+  RecordFile f;
+  KeyIndex x;
+  OpenRecordFile(s, f, "LEDGER.TFD", LedgerRecordLength, OpenMode::ReadOnly);
+  OpenKeyIndex(s, x, "INDEX.TFD", 6, OpenMode::ReadOnly);
+  int32_t ref = 0;
+  std::string key;
+  int seen = 0;
+  for (NextKey(s, x, ref, key); s.storeOK; NextKey(s, x, ref, key)) {
+    std::vector<uint8_t> r(LedgerRecordLength);
+    ReadRecord(s, f, ref, r);
+    ASSERT_EQ(GetCountedText(r, 4, 6), key);
+    ASSERT_EQ(keys[size_t(ref - 1)], key);
+    ++seen;
+  }
+  CloseKeyIndex(s, x);
+  CloseRecordFile(s, f);
+  EXPECT_EQ(seen, 12000);
+  // As copying the file with 128 KiB transfers would, and each byte once (the header
+  // record is read on its own first).
+  for (auto [name, length] : {std::pair{"LEDGER.TFD", LedgerRecordLength}, {"INDEX.TFD", LedgerPageLength}}) {
+    const uint64_t size = Bytes(name).size();
+    EXPECT_LE(t.files->CountsFor(name).reads, size / (128 * 1024) + 2) << name;
+    EXPECT_LE(t.files->CountsFor(name).bytesRead, size + uint64_t(length)) << name;
+  }
+}
+
+TEST_F(ReadOnlyTest, EachOpeningReadsTheFileAsItIsThen) {
+  BuildLedger(KeysOfNumbers(1, 50));
+  Store reader{t.dos};  // one store for both reads, as a program that reads again keeps it
+  auto recordSeven = [&] {
+    RecordFile f;
+    OpenRecordFile(reader, f, "LEDGER.TFD", LedgerRecordLength, OpenMode::ReadOnly);
+    std::vector<uint8_t> r(LedgerRecordLength);
+    ReadRecord(reader, f, 7, r);
+    CloseRecordFile(reader, f);
+    return GetCountedText(r, 4, 6);
+  };
+  EXPECT_EQ(recordSeven(), KeyOfNumber(7));
+  RecordFile w;
+  OpenRecordFile(s, w, "LEDGER.TFD", LedgerRecordLength);
+  WriteRecord(s, w, 7, DataRecordFor("CHANGE"));
+  CloseRecordFile(s, w);
+  EXPECT_EQ(recordSeven(), "CHANGE");
 }
 
 TEST_F(ReadOnlyTest, AWriteIsRefusedAsAccessDenied) {

@@ -199,6 +199,34 @@ TEST_F(TfdreportOnLedger, WritesToAFileOrAsThePdfOfLptview) {
   EXPECT_EQ(AllFiles(ledger), books);
 }
 
+// cairo and fontconfig come in only for a PDF, from the module beside the binary's
+// folder; without the module a PDF fails as output that cannot be written, and the
+// printer's bytes are still printed.
+TEST_F(TfdreportOnLedger, LoadsThePdfLibrariesOnlyForAPdf) {
+  ASSERT_EQ(Makeledger({"--sample", ledger}).status, 0);
+  const Environment loads{{"DOS_CLOCK", Clock}, {"LD_DEBUG", "libs"}};
+  const std::string tool = BinaryPath("tfdreport");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--trial-balance", ledger}}) {
+    const BinaryOutcome o = Launch(tool, args, loads);
+    EXPECT_EQ(o.status, 0) << args[0];
+    EXPECT_EQ(o.errors.find("libcairo"), std::string::npos) << args[0];
+  }
+  const BinaryOutcome pdf = Launch(tool, {"--trial-balance", "--pdf", "-", ledger}, loads);
+  EXPECT_EQ(pdf.status, 0);
+  EXPECT_TRUE(pdf.output.starts_with("%PDF-"));
+  EXPECT_NE(pdf.errors.find("libcairo"), std::string::npos);
+
+  const std::string alone = scratch.File("bin");
+  std::filesystem::create_directory(alone);
+  std::filesystem::copy_file(tool, alone + "/tfdreport");
+  std::filesystem::permissions(alone + "/tfdreport", std::filesystem::perms::owner_all);
+  const BinaryOutcome missing = Launch(alone + "/tfdreport", {"--trial-balance", "--pdf", "-", ledger}, {{"DOS_CLOCK", Clock}});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, "");
+  EXPECT_NE(missing.errors.find("tfdreport: standard output: the PDF writer cannot be loaded: "), std::string::npos) << missing.errors;
+  EXPECT_EQ(Launch(alone + "/tfdreport", {"--trial-balance", ledger}, {{"DOS_CLOCK", Clock}}).status, 0);
+}
+
 // The run stamp is the clock's: DOS_CLOCK as tfd takes it.
 TEST_F(TfdreportOnLedger, StampsTheRunWithTheClock) {
   ASSERT_EQ(Makeledger({"--sample", ledger}).status, 0);

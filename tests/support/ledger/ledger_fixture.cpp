@@ -5,9 +5,37 @@
 #include <cmath>
 
 #include "ledger/data_files.h"
+#include "ledger/transaction_entry.h"
 #include "store/store_check.h"
 
 namespace tf {
+
+void LedgerFixture::Post(CalendarDate date, const PostingLines& debits, const PostingLines& credits,
+                         const std::string& memo) {
+  OpenAccountFiles(ledger);
+  OpenJournal(ledger);
+  ledger.files.journalPosition = ledger.control.journalEntriesUsed;
+  TransactionEntry e;
+  auto fill = [&](const PostingLines& side, int first) {
+    for (size_t i = 0; i < side.size(); ++i) {
+      EntryLine& line = Line(e, first + int(i));
+      line.accountNumber = side[i].first;
+      line.amount = Real6(side[i].second);
+      int32_t recordNumber = 0;
+      AccountBytes stored{};
+      EXPECT_TRUE(FindAccount(ledger, line.accountNumber, stored, recordNumber)) << line.accountNumber;
+      SetLineAccount(line, stored);
+    }
+  };
+  fill(debits, 1);
+  fill(credits, LinesPerColumn + 1);
+  e.memo = memo;
+  e.transactionNumber = NextTransactionNumber(ledger.control.lastTransactionNumber);
+  ledger.control.lastProcessingDate = date;
+  PostTransaction(ledger, e);
+  CloseJournal(ledger);
+  CloseAccountFiles(ledger);
+}
 
 ControlRecord JulyControlRecord() {
   ControlRecord r;

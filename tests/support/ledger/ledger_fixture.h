@@ -32,6 +32,11 @@ struct LedgerFixture {
   AccountRecord ReadAccount(const std::string& number);  // fails the test when missing
   std::vector<AccountRecord> AllAccounts();               // in key order
   void WriteJournal(const std::vector<JournalRecord>& lines);
+  // One transaction posted through the posting code, as the entry screen hands it
+  // over, dated `date`: the files opened around it. Fails the test for an account not
+  // in the ledger.
+  using PostingLines = std::vector<std::pair<std::string, double>>;
+  void Post(CalendarDate date, const PostingLines& debits, const PostingLines& credits, const std::string& memo);
   std::vector<JournalRecord> ReadJournal();
   void DeleteIndexKey(const std::string& number);         // as a damaged index would be
   // What is wrong with the books on the drive, one line each; empty when they are sound:

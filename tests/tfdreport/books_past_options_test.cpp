@@ -1,0 +1,79 @@
+// tfdreport's options for the books' past: what it refuses before reading a file, and
+// what it refuses once it has read the books.
+#include <gtest/gtest.h>
+
+#include "platform/host/tool_machine.h"
+#include "tests/support/binary_run.h"
+#include "tests/support/test_dos.h"
+#include "tfdreport/tfdreport_run.h"
+
+namespace tf {
+namespace {
+
+BinaryOutcome Tfdreport(const std::vector<std::string>& args) {
+  BinaryRun run;
+  run.program = BinaryPath("tfdreport");
+  run.args = args;
+  return RunBinary(run);
+}
+
+TEST(TfdreportBooksPast, RefusesWrongOptionsAndAccountsTheBooksDoNotHold) {
+  TempDir scratch;
+  const std::string ledger = scratch.File("ledger");
+  BinaryRun make;
+  make.program = BinaryPath("makeledger");
+  make.args = {"--sample", ledger};
+  ASSERT_EQ(RunBinary(make).status, 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;  // on standard error
+  };
+  const Case cases[] = {
+      {{"--journal-file"}, "usage: tfdreport"},
+      {{"--journal-file", "", ledger}, "usage: tfdreport"},
+      {{"--journal-file", "TR00001.TFD", "--history", ledger}, "usage: tfdreport"},
+      {{"--journal-file", "TR00001.TFD", "--journal-file", "TR00002.TFD", ledger}, "usage: tfdreport"},
+      {{"--account", "10000", ledger}, "usage: tfdreport"},
+      {{"--account", "200000-100000", ledger}, "usage: tfdreport"},
+      {{"--account", ledger}, "usage: tfdreport"},
+      {{"--account", "700000-799999", ledger}, "no account from 700000 to 799999"},
+      {{"--journal-file", "TR00009.TFD", ledger}, "TR00009.TFD is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const BinaryOutcome o = Tfdreport(c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.output, "");
+    EXPECT_NE(o.errors.find(c.said), std::string::npos) << o.errors;
+  }
+}
+
+// The histories as data, for a program that shows them its own way: read from the
+// books of a folder, which are closed again, each account's lines ending at its
+// stored balance.
+TEST(TfdreportBooksPast, GivesTheHistoriesAsDataOnTheBooksOfAFolder) {
+  TempDir scratch;
+  const std::string ledger = scratch.File("ledger");
+  BinaryRun make;
+  make.program = BinaryPath("makeledger");
+  make.args = {"--sample", ledger};
+  ASSERT_EQ(RunBinary(make).status, 0);
+  ToolMachine machine(ledger, DosDateTime{});
+  AccountHistories histories;
+  const ReportsRun run = ReadAccountHistoriesOfLedger(machine.dos, {{"100000", "199999"}}, histories);
+  ASSERT_EQ(run.failure, "");
+  ASSERT_FALSE(histories.accounts.empty());
+  EXPECT_TRUE(histories.BalancesKnown());
+  for (const AccountHistory& a : histories.accounts) {
+    SCOPED_TRACE(a.accountNumber);
+    EXPECT_EQ(a.accountNumber[0], '1');
+    const Real6 last = a.lines.empty() ? a.startBalance : a.lines.back().balance;
+    EXPECT_TRUE(AmountsEqual(last, a.yearToDateBalance)) << last.value() << " " << a.yearToDateBalance.value();
+  }
+  EXPECT_EQ(ReadAccountHistoriesOfLedger(machine.dos, {{"700000", "799999"}}, histories).failure,
+            "no account from 700000 to 799999");
+}
+
+}  // namespace
+}  // namespace tf
