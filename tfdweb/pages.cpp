@@ -196,28 +196,66 @@ WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
   return Html(PageHtml(HeadingOf(b.control, stamp), "Chart of accounts", body));
 }
 
-// What a journal line does to the account's balance, on the account's own side.
-int64_t Effect(const JournalRecord& j, const AccountRecord& a) {
-  const int64_t cents = Cents(j.amount);
-  int64_t effect = 0;
-  if (j.debitAccount == a.accountNumber) effect += a.debitCredit == "D" ? cents : -cents;
-  if (j.creditAccount == a.accountNumber) effect += a.debitCredit == "C" ? cents : -cents;
-  return effect;
+// The year's lines of the account, from the journal and the history files cleared during
+// the year, each with the balance after it, as tfdreport --account gives them.
+void AppendAccountHistory(std::string& body, const AccountHistories& histories) {
+  if (histories.accounts.empty()) return;
+  const AccountHistory& history = histories.accounts.front();
+  const bool known = histories.BalancesKnown();
+  body += "<table class=\"data\" id=\"lines\">\n<tr><th>Date</th><th class=\"n\">Tran</th><th class=\"n\">Debit</th>"
+          "<th class=\"n\">Credit</th><th class=\"n\">Balance</th><th>Memo</th></tr>\n";
+  if (known)
+    body += "<tr><td></td><td></td><td></td><td></td><td class=\"n\">" + MoneyText(Cents(history.startBalance)) +
+            "</td><td>at the start of the fiscal year</td></tr>\n";
+  for (const AccountHistoryLine& line : history.lines) {
+    const int64_t debit = Cents(line.debit), credit = Cents(line.credit);
+    body += "<tr>" + Cell(UsDate(line.date)) + Cell(std::to_string(line.transactionNumber), true) +
+            Cell(debit != 0 ? MoneyText(debit) : "", true) + Cell(credit != 0 ? MoneyText(credit) : "", true) +
+            Cell(known ? MoneyText(Cents(line.balance)) : "", true) + Cell(BooksHtml(line.memo)) + "</tr>\n";
+  }
+  body += "</table>\n";
+  if (!known) {
+    std::string missing;
+    for (const MissingTransactions& m : histories.missing)
+      missing += (missing.empty() ? "" : ", ") + std::to_string(m.first) +
+                 (m.last != m.first ? "-" + std::to_string(m.last) : std::string());
+    body += "<p class=\"error\">The running balance is not known: transactions " + missing +
+            " may be of this year and are in no journal of the folder.</p>\n";
+  }
+  if (!histories.historyFiles.empty()) {
+    std::string files;
+    for (const std::string& f : histories.historyFiles) files += (files.empty() ? "" : ", ") + HtmlEscape(SafeText(f));
+    body += "<p>With the lines of the journals cleared this year: " + files + ".</p>\n";
+  }
 }
 
-bool InFiscalYear(const JournalRecord& j, const ControlRecord& c) {
-  return !c.fiscalYearStart.IsSet() || CompareDates(j.transactionDate, c.fiscalYearStart) != 2;
-}
+// The account's record and its history come from two reads; a posting between them
+// would show a record and lines that disagree, so they are read again until the
+// history ends at the record's balance.
+constexpr int AccountReadTries = 20;
 
 WebAnswer AccountPage(const std::string& dir, const Route& route) {
   Books b;
-  const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
-  const PageHeading h = HeadingOf(b.control, stamp);
-  const auto found = std::find_if(b.accounts.begin(), b.accounts.end(),
-                                  [&](const AccountRecord& a) { return a.accountNumber == route.account; });
-  if (found == b.accounts.end()) return NotFoundPage(h, "There is no account " + route.account + ".");
-  const AccountRecord& a = *found;
+  AccountHistories histories;
+  std::string historyFailure;
+  const AccountRecord* record = nullptr;
+  std::string stamp;
+  for (int attempt = 0; attempt < AccountReadTries; ++attempt) {
+    b = Books{};
+    histories = AccountHistories{};
+    stamp = BooksStamp(dir);
+    if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
+    const auto found = std::find_if(b.accounts.begin(), b.accounts.end(),
+                                    [&](const AccountRecord& a) { return a.accountNumber == route.account; });
+    if (found == b.accounts.end())
+      return NotFoundPage(HeadingOf(b.control, stamp), "There is no account " + route.account + ".");
+    record = &*found;
+    historyFailure = ReadWebAccountHistory(dir, record->accountNumber, histories);
+    if (!historyFailure.empty() || histories.accounts.empty() ||
+        Cents(histories.accounts.front().yearToDateBalance) == Cents(record->yearToDateBalance))
+      break;
+  }
+  const AccountRecord& a = *record;
   std::string body = "<table class=\"data\" id=\"account\">\n";
   auto row = [&body](const char* name, const std::string& value) {
     body += "<tr><th>" + std::string(name) + "</th><td class=\"n\">" + value + "</td></tr>\n";
@@ -230,29 +268,12 @@ WebAnswer AccountPage(const std::string& dir, const Route& route) {
   row("Budget, yearly", MoneyText(Cents(a.yearlyBudget)));
   row("Budget, current period", MoneyText(Cents(a.periodBudget)));
   body += "</table>\n<h3>This year's journal lines</h3>\n";
-  std::vector<const JournalRecord*> lines;
-  int64_t moved = 0;
-  for (const JournalRecord& j : b.journal)
-    if ((j.debitAccount == a.accountNumber || j.creditAccount == a.accountNumber) && InFiscalYear(j, b.control)) {
-      lines.push_back(&j);
-      moved += Effect(j, a);
-    }
-  int64_t balance = Cents(a.yearToDateBalance) - moved;
-  body += "<table class=\"data\" id=\"lines\">\n<tr><th>Date</th><th class=\"n\">Tran</th><th class=\"n\">Debit</th>"
-          "<th class=\"n\">Credit</th><th class=\"n\">Balance</th><th>Memo</th></tr>\n";
-  body += "<tr><td></td><td></td><td></td><td></td><td class=\"n\">" + MoneyText(balance) +
-          "</td><td>before these lines</td></tr>\n";
-  for (const JournalRecord* j : lines) {
-    balance += Effect(*j, a);
-    const std::string amount = MoneyText(Cents(j->amount));
-    body += "<tr>" + Cell(UsDate(j->transactionDate)) + Cell(std::to_string(j->transactionNumber), true) +
-            Cell(j->debitAccount == a.accountNumber ? amount : "", true) +
-            Cell(j->creditAccount == a.accountNumber ? amount : "", true) + Cell(MoneyText(balance), true) +
-            Cell(BooksHtml(j->memo)) + "</tr>\n";
+  if (!historyFailure.empty()) {
+    body += "<p class=\"error\">" + HtmlEscape(historyFailure) + "</p>\n";
+  } else {
+    AppendAccountHistory(body, histories);
   }
-  body += "</table>\n<p>The journal holds the lines posted since it was last cleared; earlier years are not "
-          "shown here.</p>\n";
-  return Html(PageHtml(h, "Account " + SafeText(a.accountNumber), body));
+  return Html(PageHtml(HeadingOf(b.control, stamp), "Account " + SafeText(a.accountNumber), body));
 }
 
 // ---- the journal

@@ -40,6 +40,11 @@ std::string ReadWebBooks(const std::string& dir, Books& books) {
   return ReadBooks(m.machine.dos, books);
 }
 
+std::string ReadWebAccountHistory(const std::string& dir, const std::string& number, AccountHistories& histories) {
+  ReadMachine m(dir);
+  return ReadAccountHistoriesOfLedger(m.machine.dos, {AccountRange{number, number}}, histories).failure;
+}
+
 std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
   ReadMachine m(dir);
   LedgerSession session(m.machine.dos);

@@ -5,11 +5,15 @@
 #include <string>
 
 #include "export/export_books.h"
+#include "reports/account_history.h"
 
 namespace tf {
 
 // Every account and journal line (as tfdexport reads them). Empty text, else why not.
 std::string ReadWebBooks(const std::string& dir, Books& books);
+// One account's history over the fiscal year, the history files cleared during the
+// year included (tfdreport --account's data).
+std::string ReadWebAccountHistory(const std::string& dir, const std::string& number, AccountHistories& histories);
 // SCR.TFD alone, for the pages that show a report.
 std::string ReadWebControl(const std::string& dir, ControlRecord& control);
 // The printer's bytes of one report of the selection, as tfdreport prints them.

@@ -79,8 +79,12 @@ std::string PageFault(const std::string& path, const HttpReply& r) {
     std::smatch m;
     if (!std::regex_search(b, m, std::regex(R"(Balance, year to date</th><td class="n">([^<]*)<)"))) return "no balance";
     const std::string balance = m[1];
-    const size_t last = b.rfind("<td class=\"n\">" + balance + "</td><td>");
-    if (last == std::string::npos || b.find("</tr>", last) != b.rfind("</tr>\n</table>\n<p>")) return "running balance";
+    const size_t table = b.find("<table class=\"data\" id=\"lines\">");
+    const size_t end = b.find("</table>", table);
+    const size_t lastRow = b.rfind("<tr>", end);
+    if (table == std::string::npos || end == std::string::npos || lastRow < table) return "no lines";
+    if (b.substr(lastRow, end - lastRow).find("<td class=\"n\">" + balance + "</td><td>") == std::string::npos)
+      return "the running balance does not end at " + balance;
     return {};
   }
   if (path == "/journal") {
