@@ -231,7 +231,8 @@ void AppendAccountHistory(std::string& body, const AccountHistories& histories) 
 
 // The account's record and its history come from two reads; a posting between them
 // would show a record and lines that disagree, so they are read again until the
-// history ends at the record's balance.
+// history ends at the record's balance. Should postings keep coming between them, the
+// year-to-date balance shown is the history's own, so the lines always end at it.
 constexpr int AccountReadTries = 20;
 
 WebAnswer AccountPage(const std::string& dir, const Route& route) {
@@ -263,7 +264,9 @@ WebAnswer AccountPage(const std::string& dir, const Route& route) {
   row("Title", BooksHtml(a.title));
   row("Class", AccountClassName(AccountClassOf(a.accountNumber)));
   row("Debit or credit", BooksHtml(a.debitCredit));
-  row("Balance, year to date", MoneyText(Cents(a.yearToDateBalance)));
+  const bool history = historyFailure.empty() && !histories.accounts.empty();
+  row("Balance, year to date",
+      MoneyText(Cents(history ? histories.accounts.front().yearToDateBalance : a.yearToDateBalance)));
   row("Balance, current period", MoneyText(Cents(a.periodBalance)));
   row("Budget, yearly", MoneyText(Cents(a.yearlyBudget)));
   row("Budget, current period", MoneyText(Cents(a.periodBudget)));
