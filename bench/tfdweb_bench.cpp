@@ -4,8 +4,12 @@
 // and, where hledger-web is installed, hledger-web's journal page on tfdexport's journal
 // of the same books against tfdweb's (the sample, and 4,000 accounts and lines). Then sixteen clients ask pages without a pause
 // for TF_WEB_LOAD_SECONDS (default 30) beside tfd posting. Counters:
-//   ratio             a page's median time over the floor (reading its files, writing its bytes)
+//   ratio             a page's median time over the floor (reading its files, writing its bytes,
+//                     and the round trip of the smallest answer: the page's time includes a
+//                     new loopback connection, tfdweb's thread for it and the HTTP exchange,
+//                     which no page can do without; on the sample it is most of the page)
 //   page_ms, floor_ms, kbytes
+//   round_trip_ms     the smallest answer (the icon: nothing read), asked as a page is
 //   hledger_web_ms    hledger-web's /journal on the same books
 //   ratio_to_hledger_web  tfdweb's /journal over hledger-web's
 //   requests_per_s, failed, most_kib (the load: the server's largest resident size),
@@ -123,21 +127,25 @@ void BM_Page(benchmark::State& state, const char* path, int accounts) {
     state.SkipWithError(("tfdweb did not start: " + errors).c_str());
     return;
   }
-  std::vector<double> page, floor;
+  std::vector<double> page, floor, roundTrip;
   size_t bytes = 0;
   for (auto _ : state) {
-    const auto start = SteadyClock::now();
+    auto start = SteadyClock::now();
     const HttpReply r = HttpGet(w.port, path);
     page.push_back(Seconds(start));
     if (r.status != 200) state.SkipWithError("a page failed");
     bytes = r.body.size();
-    floor.push_back(Floor(b.dir, bytes));
+    start = SteadyClock::now();
+    if (HttpGet(w.port, "/favicon.svg").status != 200) state.SkipWithError("the icon failed");
+    roundTrip.push_back(Seconds(start));
+    floor.push_back(Floor(b.dir, bytes) + roundTrip.back());
   }
   StopWebView(w, errors);
   state.counters["page_ms"] = Median(page) * 1000;
   state.counters["floor_ms"] = Median(floor) * 1000;
   state.counters["ratio"] = Median(page) / Median(floor);
   state.counters["kbytes"] = double(bytes) / 1024;
+  state.counters["round_trip_ms"] = Median(roundTrip) * 1000;
 }
 
 int FreePort() {

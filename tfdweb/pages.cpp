@@ -25,6 +25,11 @@ WebAnswer Html(std::string body, int status = 200) {
   return a;
 }
 
+WebAnswer SentBefore(WebAnswer a, std::shared_ptr<const Books> read) {
+  a.afterSending = std::move(read);
+  return a;
+}
+
 WebAnswer Unreadable(const std::string& why) {
   // The books could be in use, missing or damaged: the page says which.
   return Html(ErrorPageHtml("The books cannot be shown", why), 503);
@@ -71,7 +76,8 @@ std::string ReportLinks() {
 }
 
 WebAnswer HomePage(const std::string& dir) {
-  Books b;
+  const auto held = std::make_shared<Books>();
+  Books& b = *held;
   const std::string stamp = BooksStamp(dir);
   if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
   const ControlRecord& c = b.control;
@@ -104,7 +110,7 @@ WebAnswer HomePage(const std::string& dir) {
           "<li><a href=\"/journal\">Journal</a></li>\n<li><a href=\"/charts\">Budget against actual, "
           "revenues and expenses</a></li>\n<li><a href=\"/past\">The books' past: the copies kept before each "
           "close</a></li>\n</ul>\n";
-  return Html(PageHtml(HeadingOf(c, stamp), "The books at a glance", body));
+  return SentBefore(Html(PageHtml(HeadingOf(c, stamp), "The books at a glance", body)), held);
 }
 
 // ---- reports
@@ -166,7 +172,8 @@ std::string PageLinks(const std::string& path, QueryParameters q, int page, int 
 WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
   AccountSearch s;
   const std::string wrong = ReadAccountSearch(q, s);
-  Books b;
+  const auto held = std::make_shared<Books>();
+  Books& b = *held;
   const std::string stamp = BooksStamp(dir);
   if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
   const std::string text = Lower(s.text);
@@ -193,7 +200,7 @@ WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
             Cell(MoneyText(Cents(a.yearlyBudget)), true) + Cell(MoneyText(Cents(a.periodBudget)), true) + "</tr>\n";
   }
   body += "</table>\n" + PageLinks("/accounts", keep, page, pages);
-  return Html(PageHtml(HeadingOf(b.control, stamp), "Chart of accounts", body));
+  return SentBefore(Html(PageHtml(HeadingOf(b.control, stamp), "Chart of accounts", body)), held);
 }
 
 // The year's lines of the account, from the journal and the history files cleared during
@@ -236,7 +243,8 @@ void AppendAccountHistory(std::string& body, const AccountHistories& histories) 
 constexpr int AccountReadTries = 20;
 
 WebAnswer AccountPage(const std::string& dir, const Route& route) {
-  Books b;
+  const auto held = std::make_shared<Books>();
+  Books& b = *held;
   AccountHistories histories;
   std::string historyFailure;
   const AccountRecord* record = nullptr;
@@ -276,7 +284,7 @@ WebAnswer AccountPage(const std::string& dir, const Route& route) {
   } else {
     AppendAccountHistory(body, histories);
   }
-  return Html(PageHtml(HeadingOf(b.control, stamp), "Account " + SafeText(a.accountNumber), body));
+  return SentBefore(Html(PageHtml(HeadingOf(b.control, stamp), "Account " + SafeText(a.accountNumber), body)), held);
 }
 
 // ---- the journal
@@ -305,7 +313,8 @@ std::string FilterForm(const JournalFilter& f, const QueryParameters& q) {
 WebAnswer JournalPage(const std::string& dir, const QueryParameters& q) {
   JournalFilter f;
   const std::string wrong = ReadJournalFilter(q, f);
-  Books b;
+  const auto held = std::make_shared<Books>();
+  Books& b = *held;
   const std::string stamp = BooksStamp(dir);
   if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
   const std::string memo = Lower(f.memo);
@@ -340,13 +349,14 @@ WebAnswer JournalPage(const std::string& dir, const QueryParameters& q) {
   body += "<tr class=\"totals\"><th colspan=\"5\">Lines shown</th><td class=\"n\" id=\"debit-total\">" +
           MoneyText(debits) + "</td><td class=\"n\" id=\"credit-total\">" + MoneyText(credits) +
           "</td><td></td></tr>\n</table>\n" + PageLinks("/journal", keep, page, pages);
-  return Html(PageHtml(HeadingOf(b.control, stamp), "Journal", body));
+  return SentBefore(Html(PageHtml(HeadingOf(b.control, stamp), "Journal", body)), held);
 }
 
 // ---- charts
 
 WebAnswer ChartsPage(const std::string& dir) {
-  Books b;
+  const auto held = std::make_shared<Books>();
+  Books& b = *held;
   const std::string stamp = BooksStamp(dir);
   if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
   std::string body;
@@ -368,13 +378,14 @@ WebAnswer ChartsPage(const std::string& dir) {
   for (int k = 1; k <= 6; ++k) classes[0].push_back({AccountClassName(k), t.cents[size_t(k)], "actual"});
   body += "<div id=\"by-class\">\n<section class=\"charts\">\n<h3>Revenues and expenses by class</h3>\n" +
           BarChartSvg("Totals of each class, year to date", classes, {"All accounts"}) + "</section>\n</div>\n";
-  return Html(PageHtml(HeadingOf(b.control, stamp), "Charts", body));
+  return SentBefore(Html(PageHtml(HeadingOf(b.control, stamp), "Charts", body)), held);
 }
 
 // ---- exports
 
 WebAnswer ExportPage(const std::string& dir, PageKind kind) {
-  Books b;
+  const auto held = std::make_shared<Books>();
+  Books& b = *held;
   if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
   WebAnswer a;
   a.contentType = kind == PageKind::ExportJournal ? "text/plain; charset=utf-8" : "text/csv; charset=utf-8";
@@ -388,7 +399,7 @@ WebAnswer ExportPage(const std::string& dir, PageKind kind) {
     ExportJournalCsv(b, a.body);
     a.download = "journal.csv";
   }
-  return a;
+  return SentBefore(std::move(a), held);
 }
 
 WebAnswer Fixed(std::string_view body, const char* type) {

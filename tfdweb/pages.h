@@ -1,6 +1,7 @@
 // The pages of the web view: what each route answers, drawn from one read of the books
 // (two for the pages that also print a report). Nothing here changes a file.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "tfdweb/web_request.h"
@@ -12,6 +13,9 @@ struct WebAnswer {
   std::string contentType = "text/html; charset=utf-8";
   std::string body;
   std::string download;  // a file name, when the answer is to be saved
+  // What the page was drawn from, let go once the answer is sent: freeing the records
+  // of a large ledger is time the reader need not wait for.
+  std::shared_ptr<const void> afterSending;
 };
 
 WebAnswer AnswerPage(const std::string& booksDir, const Route& route, const QueryParameters& query);

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -242,11 +243,24 @@ void AddSafetyHeaders(MHD_Response* r) {
   MHD_add_response_header(r, "Cross-Origin-Resource-Policy", "same-origin");
 }
 
-MHD_Result Queue(MHD_Connection* c, const WebAnswer& a, const std::string& cookie, bool secure,
+// An answer's body and what it was drawn from, held by the library until it has sent
+// the body, which it takes as it is, not copied.
+struct SentBody {
+  std::string bytes;
+  std::shared_ptr<const void> afterSending;
+};
+
+void LetGoOfBody(void* body) { delete static_cast<SentBody*>(body); }
+
+MHD_Result Queue(MHD_Connection* c, WebAnswer&& a, const std::string& cookie, bool secure,
                  bool askPassword = false) {
+  auto* body = new SentBody{std::move(a.body), std::move(a.afterSending)};
   MHD_Response* r =
-      MHD_create_response_from_buffer(a.body.size(), const_cast<char*>(a.body.data()), MHD_RESPMEM_MUST_COPY);
-  if (!r) return MHD_NO;
+      MHD_create_response_from_buffer_with_free_callback_cls(body->bytes.size(), body->bytes.data(), &LetGoOfBody, body);
+  if (!r) {
+    delete body;
+    return MHD_NO;
+  }
   AddSafetyHeaders(r);
   MHD_add_response_header(r, "Content-Type", a.contentType.c_str());
   const bool fixed = a.contentType.starts_with("text/css") || a.contentType.starts_with("text/javascript") ||
