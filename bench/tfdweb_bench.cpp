@@ -131,13 +131,16 @@ void BM_Page(benchmark::State& state, const char* path, int accounts) {
   size_t bytes = 0;
   for (auto _ : state) {
     auto start = SteadyClock::now();
+    if (HttpGet(w.port, "/favicon.svg").status != 200) state.SkipWithError("the icon failed");
+    roundTrip.push_back(Seconds(start));
+    start = SteadyClock::now();
     const HttpReply r = HttpGet(w.port, path);
     page.push_back(Seconds(start));
     if (r.status != 200) state.SkipWithError("a page failed");
     bytes = r.body.size();
-    start = SteadyClock::now();
-    if (HttpGet(w.port, "/favicon.svg").status != 200) state.SkipWithError("the icon failed");
-    roundTrip.push_back(Seconds(start));
+    // tfdweb lets go of what the page read after sending it: that is over before the
+    // next round trip, which is not to be slowed by it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     floor.push_back(Floor(b.dir, bytes) + roundTrip.back());
   }
   StopWebView(w, errors);

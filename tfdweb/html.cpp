@@ -4,19 +4,30 @@
 
 namespace tf {
 
+void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
+  // Runs of plain bytes go at once: most texts hold no character to escape.
+  size_t from = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char* reference = nullptr;
+    switch (utf8[i]) {
+      case '&': reference = "&amp;"; break;
+      case '<': reference = "&lt;"; break;
+      case '>': reference = "&gt;"; break;
+      case '"': reference = "&quot;"; break;
+      case '\'': reference = "&#39;"; break;
+      default: continue;
+    }
+    out.append(utf8, from, i - from);
+    out += reference;
+    from = i + 1;
+  }
+  out.append(utf8, from);
+}
+
 std::string HtmlEscape(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + 8);
-  for (const char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
-    }
-  }
+  AppendHtmlEscaped(out, utf8);
   return out;
 }
 

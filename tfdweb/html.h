@@ -11,6 +11,8 @@ namespace tf {
 
 // & < > " ' as character references; everything else as it is.
 std::string HtmlEscape(std::string_view utf8);
+// The same, appended to `out`.
+void AppendHtmlEscaped(std::string& out, std::string_view utf8);
 // A text of the books (code page 437) as escaped UTF-8, control bytes as blanks.
 std::string BooksHtml(std::string_view cp437);
 // "1,234.56" and "-7,116.66", as the reports print figures.

@@ -1,6 +1,7 @@
 #include "tfdweb/report_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 #include "platform/dos/cp437.h"
@@ -44,6 +45,7 @@ ReportLine CellsOf(std::string_view line) {
     ReportCell cell;
     cell.column = int(at);
     cell.width = int(end - at);
+    cell.text.reserve(end - at);
     for (const char ch : line.substr(at, end - at)) {
       const uint8_t b = uint8_t(ch);
       if (b < 0x80) {
@@ -88,16 +90,17 @@ std::vector<ReportPage> ReportPages(std::string_view bytes, const std::vector<st
   };
   size_t i = 0;
   while (i < bytes.size()) {
+    const char ch = bytes[i];
     bool code = false;
     for (const std::string& c : printerCodes) {
-      if (!c.empty() && bytes.substr(i).starts_with(c)) {
+      if (!c.empty() && c[0] == ch && bytes.compare(i, c.size(), c) == 0) {
         i += c.size();
         code = true;
         break;
       }
     }
     if (code) continue;
-    const char ch = bytes[i++];
+    ++i;
     if (ch == '\x1b') {
       ++i;  // an escape sequence's byte goes with it, as the printer takes it
     } else if (ch == '\n') {
@@ -150,6 +153,11 @@ bool ReportAmountCents(std::string_view text, long long& cents) {
 
 namespace {
 
+void AppendNumber(std::string& html, int n) {
+  char digits[12];
+  html.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+}
+
 void AppendPage(std::string& html, const ReportPage& page) {
   // The page's grid: every column a cell of it starts or ends at.
   std::vector<int> edges{0};
@@ -173,15 +181,27 @@ void AppendPage(std::string& html, const ReportPage& page) {
     int at = 0;
     for (const ReportCell& c : l.cells) {
       const int start = index(c.column), end = index(c.column + c.width);
-      if (start > at) html += "<td colspan=\"" + std::to_string(start - at) + "\"></td>";
+      if (start > at) {
+        html += "<td colspan=\"";
+        AppendNumber(html, start - at);
+        html += "\"></td>";
+      }
       html += "<td";
-      if (end - start > 1) html += " colspan=\"" + std::to_string(end - start) + "\"";
+      if (end - start > 1) {
+        html += " colspan=\"";
+        AppendNumber(html, end - start);
+        html += '"';
+      }
       if (IsRule(c.text)) {
         html += " class=\"rule\"";
       } else if (IsFigure(c.text)) {
         html += " class=\"n\"";
       }
-      html += " data-c=\"" + std::to_string(c.column) + "\">" + HtmlEscape(c.text) + "</td>";
+      html += " data-c=\"";
+      AppendNumber(html, c.column);
+      html += "\">";
+      AppendHtmlEscaped(html, c.text);
+      html += "</td>";
       at = end;
     }
     html += "</tr>\n";
