@@ -1,6 +1,7 @@
 #include "tfdweb/report_table.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 
@@ -88,9 +89,22 @@ std::vector<ReportPage> ReportPages(std::string_view bytes, const std::vector<st
     line.clear();
     lineHasText = false;
   };
+  // The bytes a printer's code may start with: only there is it looked for.
+  std::array<bool, 256> codeStart{};
+  for (const std::string& c : printerCodes)
+    if (!c.empty()) codeStart[uint8_t(c[0])] = true;
+  auto plain = [&codeStart](char ch) { return uint8_t(ch) >= 0x20 && ch != 0x7F && !codeStart[uint8_t(ch)]; };
   size_t i = 0;
   while (i < bytes.size()) {
     const char ch = bytes[i];
+    if (plain(ch)) {
+      size_t end = i + 1;
+      while (end < bytes.size() && plain(bytes[end])) ++end;
+      line.append(bytes, i, end - i);
+      lineHasText = true;
+      i = end;
+      continue;
+    }
     bool code = false;
     for (const std::string& c : printerCodes) {
       if (!c.empty() && c[0] == ch && bytes.compare(i, c.size(), c) == 0) {
