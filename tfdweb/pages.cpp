@@ -316,7 +316,7 @@ WebAnswer JournalPage(const std::string& dir, const QueryParameters& q) {
   const auto held = std::make_shared<Books>();
   Books& b = *held;
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
+  if (std::string why = ReadWebJournal(dir, b); !why.empty()) return Unreadable(why);
   const std::string memo = Lower(f.memo);
   std::vector<size_t> found;
   for (size_t i = 0; i < b.journal.size(); ++i)

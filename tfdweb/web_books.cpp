@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "ledger/journal_history.h"
 #include "ledger/ledger.h"
 #include "reports/reports.h"
 #include "printout/printout.h"
@@ -45,9 +47,13 @@ std::string ReadWebAccountHistory(const std::string& dir, const std::string& num
   return ReadAccountHistoriesOfLedger(m.machine.dos, {AccountRange{number, number}}, histories).failure;
 }
 
-std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
-  ReadMachine m(dir);
-  LedgerSession session(m.machine.dos);
+namespace {
+
+// One read of SCR.TFD and then of what `more` reads; `stands` false when a change
+// overtook it.
+std::string ReadOnce(Dos& dos, ControlRecord& control, const std::function<std::string(Ledger&)>& more,
+                     bool& stands) {
+  LedgerSession session(dos);
   Ledger& l = session.ledger;
   std::string failure;
   l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
@@ -58,11 +64,41 @@ std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
   try {
     failure = OpenBooksForReading(l, undone);
     if (failure.empty()) failure = ReadCheckedControl(l, control);
+    if (failure.empty() && more) {
+      l.control = control;
+      failure = more(l);
+    }
   } catch (const ProgramEnd&) {
     // The store let its files go; failure says why.
   }
+  stands = l.files.dataLock.ReadStands();
   CloseBooksAfterReading(l);
   return failure;
+}
+
+}  // namespace
+
+std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
+  ReadMachine m(dir);
+  bool stands = true;
+  return ReadOnce(m.machine.dos, control, {}, stands);
+}
+
+std::string ReadWebJournal(const std::string& dir, Books& books) {
+  ReadMachine m(dir);
+  for (int tries = 1;; ++tries) {
+    books.journal.clear();
+    bool stands = true;
+    std::string failure = ReadOnce(
+        m.machine.dos, books.control,
+        [&books](Ledger& l) {
+          if (std::string why = CheckJournalAgainstControl(l, l.control); !why.empty()) return why;
+          return ReadCountedJournalLines(l, books.journal);
+        },
+        stands);
+    if (stands) return failure;
+    if (tries == OvertakenReadTries) return OvertakenReadText();
+  }
 }
 
 std::string PrintWebReport(const std::string& dir, int choice, std::string& bytes) {

@@ -11,6 +11,8 @@ namespace tf {
 
 // Every account and journal line (as tfdexport reads them). Empty text, else why not.
 std::string ReadWebBooks(const std::string& dir, Books& books);
+// SCR.TFD and the journal's lines alone, for the journal page (books.accounts empty).
+std::string ReadWebJournal(const std::string& dir, Books& books);
 // One account's history over the fiscal year, the history files cleared during the
 // year included (tfdreport --account's data).
 std::string ReadWebAccountHistory(const std::string& dir, const std::string& number, AccountHistories& histories);

@@ -347,6 +347,39 @@ TEST(WebViewTexts, TitlesAndMemosHoldingMarkupAreShownAsText) {
   EXPECT_EQ(StopWebView(w, errors), 0);
 }
 
+// ---- a damaged journal
+
+TEST(WebViewTexts, TheJournalPageSaysWhyADamagedJournalCannotBeShown) {
+  if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  struct Case {
+    const char* what;
+    CalendarDate date;
+    int counted;  // the lines SCR.TFD counts; the journal holds one
+  } const cases[] = {
+      {"fewer lines than counted", {2026, 10, 1}, 2},
+      {"a line dated the 13th month", {2026, 13, 1}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    LedgerFixture f;
+    f.AddAccount("100000", "Cash", Real6(10.0));
+    f.AddAccount("300100", "Fund", Real6(10.0));
+    f.WriteJournal({JournalEntry(k.date, 1, "100000", "300100", 10.0, "memo")});
+    ControlRecord c = f.ReadControl();
+    c.journalEntriesUsed = int16_t(k.counted);
+    c.lastTransactionNumber = 1;
+    f.WriteControl(c);
+    int status = 0;
+    std::string errors;
+    WebView w = StartWebView({f.t.driveC.path()}, {{"DOS_CLOCK", Clock}}, status, errors);
+    ASSERT_GT(w.pid, 0) << errors;
+    const HttpReply r = HttpGet(w.port, "/journal");
+    EXPECT_EQ(r.status, 503);
+    EXPECT_NE(r.body.find("TRANJRNL.TFD is damaged"), std::string::npos) << r.body;
+    EXPECT_EQ(StopWebView(w, errors), 0);
+  }
+}
+
 // ---- the books' past
 
 TEST(WebViewKept, EachKeptCopyIsShownAsItStoodWithLinksIntoTheCopy) {
