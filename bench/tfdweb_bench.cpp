@@ -130,6 +130,7 @@ void BM_Page(benchmark::State& state, const char* path, int accounts) {
   std::vector<double> page, floor, roundTrip;
   size_t bytes = 0;
   for (auto _ : state) {
+    HttpGet(w.port, "/favicon.svg");  // after the pause below, as warm as the page will be
     auto start = SteadyClock::now();
     if (HttpGet(w.port, "/favicon.svg").status != 200) state.SkipWithError("the icon failed");
     roundTrip.push_back(Seconds(start));
