@@ -8,7 +8,7 @@ bool ReadFoundAccount(Ledger& l, int32_t recordNumber, AccountRecord& a) {
   if (!l.store.storeOK) return false;
   AccountBytes bytes{};
   ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
-  a = DecodeAccountRecord(bytes);
+  DecodeAccountRecordInto(bytes, a);
   return true;
 }
 

@@ -211,16 +211,30 @@ AccountBytes EncodeAccountRecord(const AccountRecord& r) {
   return b;
 }
 
-AccountRecord DecodeAccountRecord(std::span<const uint8_t> b) {
-  AccountRecord r;
+namespace {
+
+// GetCountedText into a string that keeps its room from the record before.
+void AssignCountedText(std::string& to, std::span<const uint8_t> record, size_t offset, size_t capacity) {
+  const size_t n = std::min<size_t>(record[offset], capacity);
+  to.assign(reinterpret_cast<const char*>(record.data() + offset + 1), n);
+}
+
+}  // namespace
+
+void DecodeAccountRecordInto(std::span<const uint8_t> b, AccountRecord& r) {
   r.recordStatus = GetInt32(b, 0);
-  r.accountNumber = GetCountedText(b, 4, 6);
-  r.title = GetCountedText(b, 11, 28);
-  r.debitCredit = GetCountedText(b, 40, 1);
+  AssignCountedText(r.accountNumber, b, 4, 6);
+  AssignCountedText(r.title, b, 11, 28);
+  AssignCountedText(r.debitCredit, b, 40, 1);
   r.yearToDateBalance = GetReal6(b, 42);
   r.periodBalance = GetReal6(b, 48);
   r.yearlyBudget = GetReal6(b, 54);
   r.periodBudget = GetReal6(b, 60);
+}
+
+AccountRecord DecodeAccountRecord(std::span<const uint8_t> b) {
+  AccountRecord r;
+  DecodeAccountRecordInto(b, r);
   return r;
 }
 
