@@ -131,12 +131,17 @@ size_t PutFixedDigits(const char* digits, size_t n, int decimals, bool grouped, 
   const size_t zeros = total - n;
   const size_t whole = total - places;
   size_t at = 0;
+  // Whole digits still to come before the next comma.
+  size_t untilComma = grouped ? (whole - 1) % 3 + 1 : total + 1;
   for (size_t i = 0; i < total; ++i) {
-    if (i == whole)
+    if (i == whole) {
       out[at++] = '.';
-    else if (grouped && i > 0 && i < whole && (whole - i) % 3 == 0)
+    } else if (i < whole && untilComma == 0) {
       out[at++] = ',';
+      untilComma = 3;
+    }
     out[at++] = i < zeros ? '0' : digits[i - zeros];
+    --untilComma;
   }
   return at;
 }

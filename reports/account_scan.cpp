@@ -6,7 +6,7 @@ namespace {
 
 bool ReadFoundAccount(Ledger& l, int32_t recordNumber, AccountRecord& a) {
   if (!l.store.storeOK) return false;
-  AccountBytes bytes{};
+  AccountBytes bytes;  // ReadRecord fills it whole: the ledger's records are this long
   ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
   DecodeAccountRecordInto(bytes, a);
   return true;
