@@ -58,7 +58,7 @@ PageSearch SearchPage(const PageBuffer& p, int keyLength, std::string_view key) 
   int k = 0;
   do {
     k = (left + right) / 2;
-    const int c = key.compare(KeyOf(p, keyLength, k));
+    const int c = CompareKeys(key, KeyOf(p, keyLength, k));
     if (c <= 0) right = k - 1;
     if (c >= 0) left = k + 1;
   } while (right >= left);

@@ -62,7 +62,7 @@ void CheckPage(Store& s, KeyIndex& x, const PageBuffer& p, int32_t page) {
   }
   // Keys out of order would send a search, and the key it adds, the wrong way.
   for (int i = 2; i <= n; ++i) {
-    if (KeyOf(p, k, i - 1) >= KeyOf(p, k, i)) DamagedFile(s, x.file, page);
+    if (CompareKeys(KeyOf(p, k, i - 1), KeyOf(p, k, i)) >= 0) DamagedFile(s, x.file, page);
   }
 }
 
