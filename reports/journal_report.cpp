@@ -51,6 +51,7 @@ struct TransactionLines {
   int16_t count = 0;
   std::vector<std::pair<uint64_t, std::string>> titles;
   std::unordered_map<std::string, std::string> otherTitles;
+  AccountRecord account;  // the last one read for its title, its strings' room kept
   void PutNextPrefix(std::string& text, const JournalRecord& j) {
     ++count;
     if (count == 1) {
@@ -72,13 +73,14 @@ const std::string* KnownTitle(TransactionLines& t, uint64_t key) {
   return at != t.titles.end() && at->first == key ? &at->second : nullptr;
 }
 
-std::string LookUpTitle(Ledger& l, const std::string& number) {
+std::string LookUpTitle(Ledger& l, TransactionLines& t, const std::string& number) {
   int32_t recordNumber = 0;
   FindKey(l.store, l.files.index, recordNumber, number);
   if (!l.store.storeOK) return "(Account deleted)";
-  AccountBytes bytes{};
+  AccountBytes bytes;  // ReadRecord fills it whole: the ledger's records are this long
   ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
-  return DecodeAccountRecord(bytes).title;
+  DecodeAccountRecordInto(bytes, t.account);
+  return t.account.title;
 }
 
 const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& number) {
@@ -89,7 +91,7 @@ const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& nu
   } else if (const auto known = t.otherTitles.find(number); known != t.otherTitles.end()) {
     return known->second;
   }
-  std::string title = LookUpTitle(l, number);
+  std::string title = LookUpTitle(l, t, number);
   if (!sortable) return t.otherTitles.emplace(number, std::move(title)).first->second;
   // Looked up in key order, a title joins the end; out of order, it takes its place.
   const auto at = std::lower_bound(t.titles.begin(), t.titles.end(), key,
