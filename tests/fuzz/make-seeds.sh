@@ -60,3 +60,10 @@ Datum;Text;Soll;Haben
 03.07.1989;Zuschuss;;1.250,00
 12.07.1989;PORTO;12,00;
 EOF
+# web/: requests as the web view reads them, a method and the path with its query.
+mkdir -p "$seeds/web"
+printf 'GET /journal?from=2026-10-01&to=2026-12-31&account=6&tran=12&memo=rent+for%%20May&page=2' > "$seeds/web/journal"
+printf 'HEAD /accounts?q=Salaries%%20-%%20admin&page=1' > "$seeds/web/accounts"
+printf 'GET /report/variance-by-fund.pdf' > "$seeds/web/report"
+printf 'GET /report/..%%2f..%%2fSCR.TFD?a=%%00&b=%%zz&&c' > "$seeds/web/traversal"
+printf 'POST /account/100001' > "$seeds/web/post"

@@ -16,7 +16,7 @@ check() {  # check NAME COMMAND...: one named check, counted
   if "$@"; then passes=$((passes + 1)); else echo "FAILED: $name"; failures=$((failures + 1)); fi
 }
 
-programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport tfdreport tfdbooks)
+programs=(tfd tfdstart jrnlinfo ioprobe openlist nbroster makeledger lptview tfdexport tfdreport tfdbooks tfdweb)
 pages5=(tallyfold)
 prefix=$work/prefix
 
@@ -34,6 +34,7 @@ readme_for_installed_users() {  # the installed README sends nobody to the sourc
 }
 check "README speaks to installed users" readme_for_installed_users
 check "example server file installed" test -f "$prefix/share/doc/tallyfold/examples/example-server.txt"
+check "tfdweb unit installed" test -f "$prefix/share/doc/tallyfold/examples/tfdweb.service"
 
 answers_plainly() {  # PROGRAM OPTION WORD: prints WORD, status 0, no file made
   local dir=$work/cwd-$1$2

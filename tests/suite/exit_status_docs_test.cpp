@@ -36,6 +36,7 @@ const ProgramStatuses Programs[] = {
     {"tfdreport", "tfdreport/tfdreport.1", {"0", "1", "2", "141"}},
     {"tfdbooks", "tfdbooks/tfdbooks.1", {"0", "1", "2", "141"}},
     {"tfdbank", "tfdbank/tfdbank.1", {"0", "1", "2", "N", "141"}},
+    {"tfdweb", "tfdweb/tfdweb.1", {"0", "1", "2"}},
 };
 
 // The paragraph of --help that starts with "Exit status:".
@@ -137,6 +138,7 @@ TEST(ExitStatusDocs, ASettingAProgramCannotUseEndsItWithStatus2AndSaysWhich) {
       {"jrnlinfo", {"TRANJRNL.TFD"}, "DOS_FLUSH", "sometimes"},
       {"tfdreport", {"--trial-balance"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
       {"tfdbank", {"import", "july.csv", "--rules", "bank.rules"}, "DOS_CLOCK", "2100-01-01T00:00:00"},
+      {"tfdweb", {"--listen", "127.0.0.1:0"}, "DOS_CLOCK", "1979-12-31T23:59:59"},
   };
   for (const Case& c : cases) {
     BinaryRun run;

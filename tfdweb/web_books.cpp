@@ -1,0 +1,152 @@
+#include "tfdweb/web_books.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "ledger/ledger.h"
+#include "reports/reports.h"
+#include "printout/printout.h"
+#include "export/read_books.h"
+#include "tfdreport/tfdreport_run.h"
+#include "platform/host/run_program.h"
+#include "platform/host/tool_machine.h"
+
+namespace tf {
+
+namespace {
+
+// The machine of one read. The run stamp of a report is the time of printing, as in
+// tfd (DOS_CLOCK or the real clock); the server checked at its start that it can be read.
+struct ReadMachine {
+  explicit ReadMachine(const std::string& dir) : machine(dir, DosDateTime{}) {
+    std::string error;
+    clock = ClockFromEnvironment(error);
+    if (clock) machine.dos.clock = clock.get();
+  }
+  ToolMachine machine;
+  std::unique_ptr<Clock> clock;
+};
+
+}  // namespace
+
+std::string ReadWebBooks(const std::string& dir, Books& books) {
+  ReadMachine m(dir);
+  return ReadBooks(m.machine.dos, books);
+}
+
+std::string ReadWebAccountHistory(const std::string& dir, const std::string& number, AccountHistories& histories) {
+  ReadMachine m(dir);
+  return ReadAccountHistoriesOfLedger(m.machine.dos, {AccountRange{number, number}}, histories).failure;
+}
+
+std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
+  ReadMachine m(dir);
+  LedgerSession session(m.machine.dos);
+  Ledger& l = session.ledger;
+  std::string failure;
+  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
+    failure = StoreFailureText(code, file, recordNumber);
+    return 2;
+  };
+  bool undone = false;
+  try {
+    failure = OpenBooksForReading(l, undone);
+    if (failure.empty()) failure = ReadCheckedControl(l, control);
+  } catch (const ProgramEnd&) {
+    // The store let its files go; failure says why.
+  }
+  CloseBooksAfterReading(l);
+  return failure;
+}
+
+std::string PrintWebReport(const std::string& dir, int choice, std::string& bytes) {
+  ReadMachine m(dir);
+  ReportSelection selection;
+  selection.Set(ReportChoice(choice));
+  const ReportsRun run = PrintReportsOfLedger(m.machine.dos, selection);
+  if (!run.failure.empty()) return run.failure;
+  bytes = std::move(m.machine.printer.data);
+  return {};
+}
+
+namespace {
+
+// Fontconfig's and cairo's font caches are shared by the whole process: one drawing at
+// a time.
+std::mutex drawing;
+bool drew = false;
+
+}  // namespace
+
+void ReleasePdfCaches() {
+  const std::lock_guard<std::mutex> hold(drawing);
+  if (!drew) return;
+  cairo_debug_reset_static_data();
+  FcFini();
+  drew = false;
+}
+
+std::string ReportPdf(const std::string& bytes, std::string& pdf) {
+  const std::lock_guard<std::mutex> hold(drawing);
+  drew = true;
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  if (!out) return "no memory for the PDF";
+  std::string error;
+  bool finished = false;
+  {
+    PdfPrintout printout(out);
+    PrintoutReader reader([&](const PrintedPage& page) { printout.AddPage(page); });
+    reader.Read(bytes);
+    reader.Finish();
+    finished = printout.Finish(error);
+  }
+  std::fclose(out);
+  if (finished) pdf.assign(buffer, size);
+  std::free(buffer);
+  return finished ? std::string() : "the PDF could not be made: " + error;
+}
+
+namespace {
+
+constexpr const char* DataFiles[] = {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD", "TRANJRNL.TFD"};
+
+}  // namespace
+
+std::string BooksStamp(const std::string& dir) {
+  std::string stamp;
+  for (const char* name : DataFiles) {
+    struct stat s {};
+    if (::stat((dir + "/" + name).c_str(), &s) != 0) {
+      stamp += "-.";
+      continue;
+    }
+    stamp += std::to_string(s.st_size) + "." + std::to_string(s.st_mtim.tv_sec) + "." +
+             std::to_string(s.st_mtim.tv_nsec) + ".";
+  }
+  // Short and opaque: a hash of what was seen.
+  uint64_t h = 1469598103934665603ULL;
+  for (const char c : stamp) h = (h ^ uint8_t(c)) * 1099511628211ULL;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+std::string FindBooks(const std::string& dir) {
+  struct stat s {};
+  if (::stat(dir.c_str(), &s) != 0 || !S_ISDIR(s.st_mode)) return dir + " is not a folder";
+  std::string missing;
+  for (const char* name : {"SCR.TFD", "LEDGER.TFD", "INDEX.TFD"})
+    if (::stat((dir + "/" + name).c_str(), &s) != 0) missing += std::string(missing.empty() ? "" : ", ") + name;
+  if (!missing.empty()) return "no books in " + dir + " (" + missing + " missing)";
+  return {};
+}
+
+}  // namespace tf

@@ -1,0 +1,33 @@
+// The books as a page reads them: each read is one read of the readers' protocol, on a
+// machine of its own, so that pages drawn at once never share state and a writer waits
+// for at most one of them.
+#pragma once
+#include <string>
+
+#include "export/export_books.h"
+#include "reports/account_history.h"
+
+namespace tf {
+
+// Every account and journal line (as tfdexport reads them). Empty text, else why not.
+std::string ReadWebBooks(const std::string& dir, Books& books);
+// One account's history over the fiscal year, the history files cleared during the
+// year included (tfdreport --account's data).
+std::string ReadWebAccountHistory(const std::string& dir, const std::string& number, AccountHistories& histories);
+// SCR.TFD alone, for the pages that show a report.
+std::string ReadWebControl(const std::string& dir, ControlRecord& control);
+// The printer's bytes of one report of the selection, as tfdreport prints them.
+std::string PrintWebReport(const std::string& dir, int choice, std::string& bytes);
+// The bytes of a report as a PDF, drawn as lptview draws them.
+std::string ReportPdf(const std::string& bytes, std::string& pdf);
+// Lets go of the font caches the PDFs filled, once no page is drawn any more, so that a
+// leak checker sees nothing left behind at the end.
+void ReleasePdfCaches();
+
+// A short text that changes whenever a data file does (their sizes and change times),
+// read without the lock: it only tells a page that it may be out of date.
+std::string BooksStamp(const std::string& dir);
+// The data files there are: an empty text, else what is missing, for the user.
+std::string FindBooks(const std::string& dir);
+
+}  // namespace tf
