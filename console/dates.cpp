@@ -20,11 +20,35 @@ int LeapYearsThrough(int year) {
   return floorDiv(year, 4) - floorDiv(year, 100) + floorDiv(year, 400);
 }
 
+// FixedText(v, width, 0) put at the end of `text`; without it for the fields of a sound
+// date, as the journal prints one a transaction.
+void PutField(std::string& text, int v, int width) {
+  if (v < 0 || v > 9999) {
+    text += FixedText(v, width, 0);
+    return;
+  }
+  char digits[4];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (n < width) text.append(size_t(width - n), ' ');
+  while (n > 0) text += digits[--n];
+}
+
 }  // namespace
 
 std::string FormatDate(const CalendarDate& d) {
   if (!d.IsSet()) return "MM/DD/YYYY";
-  return FixedText(d.month, 2, 0) + "/" + FixedText(d.day, 2, 0) + "/" + FixedText(d.year, 4, 0);
+  std::string text;
+  text.reserve(15);
+  PutField(text, d.month, 2);
+  text += '/';
+  PutField(text, d.day, 2);
+  text += '/';
+  PutField(text, d.year, 4);
+  return text;
 }
 
 void ShowDate(Console& c, const CalendarDate& d, int column, int row) {

@@ -100,30 +100,53 @@ std::string ScaledDigitsOfText(double magnitude, int decimals) {
 
 // The same without the text, for the amounts reports print by the thousand: a value
 // that, scaled to its last decimal, fits in SignificantDigits digits and lies clear of
-// a half (by more than the first rounding can move it) rounds as the text would.
-std::string ScaledDigits(double magnitude, int decimals) {
+// a half (by more than the first rounding can move it) rounds as the text would. Its
+// digits go to `out` (room for 24); false leaves the value to the text.
+bool FewScaledDigits(double magnitude, int decimals, char* out, size_t& n) {
   static constexpr double Scale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-  if (decimals < int(std::size(Scale))) {
-    const double scaled = magnitude * Scale[decimals];
-    if (scaled < 1e10) {
-      const double fraction = scaled - std::floor(scaled);
-      if (std::fabs(fraction - 0.5) > scaled * 1e-10 + 1e-9) {
-        char buffer[24];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, int64_t(std::floor(scaled + 0.5)));
-        if (ec == std::errc()) return std::string(buffer, end);
-      }
-    }
-  }
+  if (decimals >= int(std::size(Scale))) return false;
+  const double scaled = magnitude * Scale[decimals];
+  if (!(scaled < 1e10)) return false;
+  const double fraction = scaled - std::floor(scaled);
+  if (!(std::fabs(fraction - 0.5) > scaled * 1e-10 + 1e-9)) return false;
+  const auto [end, ec] = std::to_chars(out, out + 24, int64_t(std::floor(scaled + 0.5)));
+  if (ec != std::errc()) return false;
+  n = size_t(end - out);
+  return true;
+}
+
+std::string ScaledDigits(double magnitude, int decimals) {
+  char buffer[24];
+  size_t n = 0;
+  if (FewScaledDigits(magnitude, decimals, buffer, n)) return std::string(buffer, n);
   return ScaledDigitsOfText(magnitude, decimals);
 }
 
-}  // namespace
+// `digits` (the value scaled by 10^decimals), led by zeros to one whole digit at least,
+// put into `out` with its point, and with a comma between thousands when `grouped`;
+// the length put. `out` has room for all that FewScaledDigits gives.
+size_t PutFixedDigits(const char* digits, size_t n, int decimals, bool grouped, char* out) {
+  const size_t places = size_t(decimals);
+  const size_t total = std::max(n, places + 1);
+  const size_t zeros = total - n;
+  const size_t whole = total - places;
+  size_t at = 0;
+  // Whole digits still to come before the next comma.
+  size_t untilComma = grouped ? (whole - 1) % 3 + 1 : total + 1;
+  for (size_t i = 0; i < total; ++i) {
+    if (i == whole) {
+      out[at++] = '.';
+    } else if (i < whole && untilComma == 0) {
+      out[at++] = ',';
+      untilComma = 3;
+    }
+    out[at++] = i < zeros ? '0' : digits[i - zeros];
+    --untilComma;
+  }
+  return at;
+}
 
-// Built in one buffer: the reports format amounts by the hundred thousand.
-std::string FixedText(double value, int width, int decimals) {
-  if (!std::isfinite(value)) value = 0.0;
-  decimals = std::clamp(decimals, 0, 30);
-  std::string digits = ScaledDigits(std::fabs(value), decimals);
+std::string FixedTextOfDigits(double value, int width, int decimals, std::string digits) {
   if (int(digits.size()) <= decimals) digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
   // A value that rounds to zero is shown without a sign, so that the residue of a
   // balanced sum never prints as "-0.00".
@@ -143,7 +166,7 @@ std::string FixedText(double value, int width, int decimals) {
   return text;
 }
 
-std::string FormatThousands(Real6 value, int width, int decimals) {
+std::string FormatThousandsOfText(Real6 value, int width, int decimals) {
   const std::string fixed = FixedText(std::fabs(value.value()), width, decimals);
   const std::string_view plain = std::string_view(fixed).substr(std::min(fixed.find_first_not_of(' '), fixed.size()));
   const size_t point = plain.find('.');
@@ -159,6 +182,41 @@ std::string FormatThousands(Real6 value, int width, int decimals) {
   out += plain.substr(intLength);
   if (out.size() > 15) out.resize(15);
   return out;
+}
+
+}  // namespace
+
+// Amounts of the usual size are built in one buffer, without the text of the value:
+// the reports format them by the hundred thousand.
+std::string FixedText(double value, int width, int decimals) {
+  if (!std::isfinite(value)) value = 0.0;
+  decimals = std::clamp(decimals, 0, 30);
+  char digits[24];
+  size_t n = 0;
+  if (!FewScaledDigits(std::fabs(value), decimals, digits, n))
+    return FixedTextOfDigits(value, width, decimals, ScaledDigitsOfText(std::fabs(value), decimals));
+  // Digits from a whole number are all zeros only when they are "0".
+  const size_t sign = value < 0 && !(n == 1 && digits[0] == '0') ? 1 : 0;
+  char text[48] = {'-'};
+  const size_t length = sign + PutFixedDigits(digits, n, decimals, false, text + sign);
+  if (int(length) >= width) return std::string(text, length);
+  std::string padded(size_t(width) - length, ' ');
+  padded.append(text, length);
+  return padded;
+}
+
+std::string FormatThousands(Real6 value, int width, int decimals) {
+  const double v = value.value();
+  const int places = std::clamp(decimals, 0, 30);
+  char digits[24];
+  size_t n = 0;
+  if (!FewScaledDigits(std::isfinite(v) ? std::fabs(v) : 0.0, places, digits, n))
+    return FormatThousandsOfText(value, width, decimals);
+  // Every value below zero keeps its sign, also one whose digits round to nothing.
+  const size_t sign = v < 0 ? 1 : 0;
+  char text[48] = {'-'};
+  const size_t length = sign + PutFixedDigits(digits, n, places, true, text + sign);
+  return std::string(text, std::min<size_t>(length, 15));
 }
 
 double PrintedCents(Real6 amount) {

@@ -36,6 +36,13 @@ std::string OpenFailure(std::string_view dosName, const DosResult& r) {
 
 }  // namespace
 
+void ReportStoreFailureIn(Store& store, std::string& failure) {
+  store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
+    failure = StoreFailureText(code, file, recordNumber);
+    return 2;
+  };
+}
+
 std::string StoreFailureText(int code, const RecordFile* file, int32_t recordNumber) {
   const std::string name = file != nullptr ? BareName(file->name) : "the ledger";
   const std::string at = " (error " + std::to_string(code) + ", record " + std::to_string(recordNumber) + ")";
@@ -205,10 +212,7 @@ std::string ReadBooksOnce(Dos& dos, Books& books, bool withHistory, bool& stands
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   std::string failure;
-  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
-    failure = StoreFailureText(code, file, recordNumber);
-    return 2;
-  };
+  ReportStoreFailureIn(l.store, failure);
   bool undone = false;
   try {
     failure = OpenBooksForReading(l, undone);

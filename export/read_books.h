@@ -28,5 +28,8 @@ std::string CheckJournalAgainstControl(Ledger& l, const ControlRecord& control);
 // A fatal store error on one of the account files, in words for the user (for
 // Store::fatalErrorReport).
 std::string StoreFailureText(int code, const RecordFile* file, int32_t recordNumber);
+// Makes a fatal store error end the read with status 2, `failure` saying why (it must
+// outlive the store's use).
+void ReportStoreFailureIn(Store& store, std::string& failure);
 
 }  // namespace tf

@@ -6,9 +6,9 @@ namespace {
 
 bool ReadFoundAccount(Ledger& l, int32_t recordNumber, AccountRecord& a) {
   if (!l.store.storeOK) return false;
-  AccountBytes bytes{};
+  AccountBytes bytes;  // ReadRecord fills it whole: the ledger's records are this long
   ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
-  a = DecodeAccountRecord(bytes);
+  DecodeAccountRecordInto(bytes, a);
   return true;
 }
 
@@ -38,6 +38,12 @@ std::string FundCode(const AccountRecord& a) {
   std::string code = a.accountNumber.size() > 4 ? a.accountNumber.substr(4, 2) : std::string();
   code.resize(2, ' ');
   return code;
+}
+
+bool FundCodeIs(const AccountRecord& a, std::string_view fund) {
+  if (fund.size() != 2) return false;
+  const std::string& n = a.accountNumber;
+  return (n.size() > 4 ? n[4] : ' ') == fund[0] && (n.size() > 5 ? n[5] : ' ') == fund[1];
 }
 
 }  // namespace tf

@@ -18,5 +18,7 @@ inline std::string GroupPrefix(const AccountRecord& a) { return a.accountNumber.
 // The fourth digit, and the fifth and sixth; blanks where a damaged number has none.
 char ProgramDigit(const AccountRecord& a);
 std::string FundCode(const AccountRecord& a);
+// FundCode(a) == fund, without making the code: the statements ask it of every account.
+bool FundCodeIs(const AccountRecord& a, std::string_view fund);
 
 }  // namespace tf

@@ -179,7 +179,7 @@ struct Scope {
 bool InScope(const Scope& s, const AccountRecord& a) {
   switch (s.variant) {
     case Variant::ByProgram: return ProgramDigit(a) == s.code[0];
-    case Variant::ByFund: return FundCode(a) == s.code;
+    case Variant::ByFund: return FundCodeIs(a, s.code);
     default: return true;
   }
 }

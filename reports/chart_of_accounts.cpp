@@ -17,9 +17,19 @@ void PrintHeader(Reports& r, const ReportHeader& h) {
 }
 
 // The side in column 42 (D) or 44 (C), the program digit in 54, the fund in 66-67.
+// Built in one string: the chart prints one for every account.
 std::string ChartLine(const AccountRecord& a) {
-  return PadRight(a.accountNumber + "  " + a.title, ' ', 41) + (a.debitCredit == "D" ? "D  " : "  C") +
-         std::string(9, ' ') + ProgramDigit(a) + std::string(11, ' ') + FundCode(a);
+  std::string line;
+  line.reserve(72);
+  line.append(a.accountNumber).append("  ").append(a.title);
+  if (line.size() < 41) line.resize(41, ' ');
+  line.append(a.debitCredit == "D" ? "D  " : "  C").append(9, ' ');
+  line += ProgramDigit(a);
+  line.append(11, ' ');
+  const size_t fund = line.size();
+  if (a.accountNumber.size() > 4) line.append(a.accountNumber, 4, 2);
+  line.resize(fund + 2, ' ');
+  return line;
 }
 
 void PrintChartLine(Reports& r, char& currentClass, const AccountRecord& a) {

@@ -46,7 +46,7 @@ bool InScope(const Scope& s, const AccountRecord& a) {
   switch (s.kind) {
     case ScopeKind::AllAccounts: return true;
     case ScopeKind::Program: return ProgramDigit(a) == s.program;
-    case ScopeKind::Fund: return FundCode(a) == s.fund;
+    case ScopeKind::Fund: return FundCodeIs(a, s.fund);
   }
   return false;
 }

@@ -27,43 +27,105 @@ void PrintHeader(Reports& r, const ReportHeader& h) { PrintPageHeader(r, {h.line
 // The transaction's lines so far, and the twelve characters that start the next; and
 // the titles looked up so far, since a journal names the same accounts again and again
 // and nothing changes an account while it prints.
+// An account number of a journal line (six characters at most) as a number that sorts
+// as the text does: its bytes, zeros after them, then its length. A full journal's
+// 64,000 numbers then sort in a few milliseconds, and its titles are found by number.
+constexpr size_t SortedNumberLength = 6;
+uint64_t SortingKey(std::string_view number) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < SortedNumberLength; ++i) key = key << 8 | (i < number.size() ? uint8_t(number[i]) : 0u);
+  return key << 8 | number.size();
+}
+std::string NumberOfKey(uint64_t key) {
+  std::string number(SortedNumberLength, '\0');
+  for (size_t i = SortedNumberLength; i > 0; --i) number[i - 1] = char(key >> (8 * (SortedNumberLength - i + 1)));
+  number.resize(key & 0xFF);
+  return number;
+}
+
+// The transaction's lines so far, and the twelve characters that start the next; and
+// the titles looked up so far, since a journal names the same accounts again and again
+// and nothing changes an account while it prints: by sorting key in `titles`, in the
+// order they were looked up (which is the keys' order), any other in `otherTitles`.
 struct TransactionLines {
   int16_t count = 0;
-  std::unordered_map<std::string, std::string> titles;
-  std::string NextPrefix(const JournalRecord& j) {
+  std::vector<std::pair<uint64_t, std::string>> titles;
+  std::unordered_map<std::string, std::string> otherTitles;
+  AccountRecord account;  // the last one read for its title, its strings' room kept
+  void PutNextPrefix(std::string& text, const JournalRecord& j) {
     ++count;
-    if (count == 1) return FormatDate(j.transactionDate) + "  ";
-    if (count == 2) return "  TN " + FixedText(j.transactionNumber, 5, 0) + "  ";
-    return std::string(12, ' ');
+    if (count == 1) {
+      text += FormatDate(j.transactionDate);
+      text += "  ";
+    } else if (count == 2) {
+      text += "  TN ";
+      text += FixedText(j.transactionNumber, 5, 0);
+      text += "  ";
+    } else {
+      text.append(12, ' ');
+    }
   }
 };
 
-const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& number) {
-  const auto known = t.titles.find(number);
-  if (known != t.titles.end()) return known->second;
+const std::string* KnownTitle(TransactionLines& t, uint64_t key) {
+  const auto at = std::lower_bound(t.titles.begin(), t.titles.end(), key,
+                                   [](const auto& known, uint64_t k) { return known.first < k; });
+  return at != t.titles.end() && at->first == key ? &at->second : nullptr;
+}
+
+std::string LookUpTitle(Ledger& l, TransactionLines& t, const std::string& number) {
   int32_t recordNumber = 0;
   FindKey(l.store, l.files.index, recordNumber, number);
-  std::string title = "(Account deleted)";
-  if (l.store.storeOK) {
-    AccountBytes bytes{};
-    ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
-    title = DecodeAccountRecord(bytes).title;
-  }
-  return t.titles.emplace(number, std::move(title)).first->second;
+  if (!l.store.storeOK) return "(Account deleted)";
+  AccountBytes bytes;  // ReadRecord fills it whole: the ledger's records are this long
+  ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
+  DecodeAccountRecordInto(bytes, t.account);
+  return t.account.title;
 }
+
+const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& number) {
+  const bool sortable = number.size() <= SortedNumberLength;
+  const uint64_t key = sortable ? SortingKey(number) : 0;
+  if (sortable) {
+    if (const std::string* known = KnownTitle(t, key)) return *known;
+  } else if (const auto known = t.otherTitles.find(number); known != t.otherTitles.end()) {
+    return known->second;
+  }
+  std::string title = LookUpTitle(l, t, number);
+  if (!sortable) return t.otherTitles.emplace(number, std::move(title)).first->second;
+  // Looked up in key order, a title joins the end; out of order, it takes its place.
+  const auto at = std::lower_bound(t.titles.begin(), t.titles.end(), key,
+                                   [](const auto& known, uint64_t k) { return known.first < k; });
+  return t.titles.emplace(at, key, std::move(title))->second;
+}
+
+// Room for a whole line of the 132-column page and its figure, so that it is built in
+// one allocation.
+constexpr size_t LineRoom = 160;
 
 void PrintRecord(Reports& r, TransactionLines& t, const JournalRecord& j) {
   Ledger& l = r.ledger;
+  FigureLine line;
+  line.text.reserve(LineRoom);
   if (!j.debitAccount.empty()) {
-    const std::string text = t.NextPrefix(j) + j.debitAccount + "  " + TitleOf(l, t, j.debitAccount);
-    PrintLine(r, AmountEndingAt({text}, DebitColumn, j.amount).text, 1);
+    t.PutNextPrefix(line.text, j);
+    line.text.append(j.debitAccount).append("  ").append(TitleOf(l, t, j.debitAccount));
+    line = AmountEndingAt(std::move(line), DebitColumn, j.amount);
+    PrintLine(r, line.text, 1);
+    line.text.clear();
+    line.shift = 0;
   }
   if (!j.creditAccount.empty()) {
-    const std::string text = t.NextPrefix(j) + "    " + j.creditAccount + "  " + TitleOf(l, t, j.creditAccount);
-    PrintLine(r, AmountEndingAt({text}, CreditColumn, j.amount).text, 1);
+    t.PutNextPrefix(line.text, j);
+    line.text.append("    ").append(j.creditAccount).append("  ").append(TitleOf(l, t, j.creditAccount));
+    line = AmountEndingAt(std::move(line), CreditColumn, j.amount);
+    PrintLine(r, line.text, 1);
+    line.text.clear();
   }
   if (j.memo == ContinuationMemo) return;
-  PrintLine(r, t.NextPrefix(j) + j.memo, 2);
+  t.PutNextPrefix(line.text, j);
+  line.text += j.memo;
+  PrintLine(r, line.text, 2);
   t.count = 0;
 }
 
@@ -93,22 +155,6 @@ std::vector<JournalRecord> ReadCountedJournal(Ledger& l) {
 
 // Every title the journal names, looked up in account-number order, where neighbouring
 // numbers share the index pages already read.
-// An account number of a journal line (six characters at most) as a number that sorts
-// as the text does: its bytes, zeros after them, then its length. A full journal's
-// 64,000 numbers then sort in a few milliseconds.
-constexpr size_t SortedNumberLength = 6;
-uint64_t SortingKey(std::string_view number) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < SortedNumberLength; ++i) key = key << 8 | (i < number.size() ? uint8_t(number[i]) : 0u);
-  return key << 8 | number.size();
-}
-std::string NumberOfKey(uint64_t key) {
-  std::string number(SortedNumberLength, '\0');
-  for (size_t i = SortedNumberLength; i > 0; --i) number[i - 1] = char(key >> (8 * (SortedNumberLength - i + 1)));
-  number.resize(key & 0xFF);
-  return number;
-}
-
 void LookUpTitles(Ledger& l, TransactionLines& t, const std::vector<JournalRecord>& lines) {
   std::vector<uint64_t> keys;
   keys.reserve(2 * lines.size());
@@ -118,6 +164,7 @@ void LookUpTitles(Ledger& l, TransactionLines& t, const std::vector<JournalRecor
   }
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  t.titles.reserve(keys.size());
   for (uint64_t key : keys) TitleOf(l, t, NumberOfKey(key));
 }
 

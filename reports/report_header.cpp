@@ -21,6 +21,8 @@ FigureLine FigureEndingAt(FigureLine line, int column, std::string_view figure) 
   const int end = column + line.shift;
   const int start = end - int(figure.size()) + 1;
   std::string& text = line.text;
+  // Room for the rest of a 132-column line at once, its figures and shift included.
+  if (text.capacity() < 160) text.reserve(160);
   if (int(text.size()) < start - 1)
     text.resize(size_t(start - 1), ' ');
   else if (!text.empty() && text.back() != ' ')

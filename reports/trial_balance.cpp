@@ -61,8 +61,10 @@ void PrintAccountLine(Reports& r, TrialBalanceState& s, const AccountRecord& a) 
     s.currentClass = accountClass;
   }
   const bool debit = a.debitCredit == "D";
-  FigureLine line =
-      AmountEndingAt({a.accountNumber + "  " + a.title}, debit ? DebitColumn : CreditColumn, a.yearToDateBalance);
+  FigureLine line;
+  line.text.reserve(160);  // the whole line in one allocation
+  line.text.append(a.accountNumber).append("  ").append(a.title);
+  line = AmountEndingAt(std::move(line), debit ? DebitColumn : CreditColumn, a.yearToDateBalance);
   if (s.columns == RightColumns::Budgets) line = WithBudgets(std::move(line), a);
   PrintLine(r, line.text, 1);
   if (debit) {

@@ -88,6 +88,17 @@ inline void RemoveItem(PageBuffer& p, int k, int item) {
   SetItemCount(p, n - 1);
 }
 
+// The order of std::string_view::compare (bytes as unsigned, then length) without a
+// call to memcmp, for keys of a few bytes: every search and page check compares many.
+inline int CompareKeys(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 // The binary search of a page: found at item `k`, or the key lies between items
 // `r` and r+1 and the subtree to follow is child r.
 struct PageSearch {

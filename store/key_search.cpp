@@ -43,7 +43,7 @@ void TakeItem(Store& s, KeyIndex& x, const PageBuffer& p, int item, int32_t& dat
   const std::string_view found = KeyOf(p, x.keyLength, item);
   if (from != nullptr && (forward ? found <= *from : found >= *from)) DamagedFile(s, x.file, p.page);
   dataRef = DataRefOf(p, x.keyLength, item);
-  key = std::string(found);
+  key.assign(found);
   s.storeOK = true;
 }
 
@@ -58,7 +58,7 @@ PageSearch SearchPage(const PageBuffer& p, int keyLength, std::string_view key) 
   int k = 0;
   do {
     k = (left + right) / 2;
-    const int c = key.compare(KeyOf(p, keyLength, k));
+    const int c = CompareKeys(key, KeyOf(p, keyLength, k));
     if (c <= 0) right = k - 1;
     if (c >= 0) left = k + 1;
   } while (right >= left);
@@ -97,7 +97,25 @@ void SearchKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   if (!s.storeOK) NextKey(s, x, dataRef, key);
 }
 
+namespace {
+
+// A reader's step to the next item of the same leaf: what the walk below finds there,
+// without going through the levels above, which only keep the writer's cache warm.
+bool NextInLeaf(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
+  if (!x.file.readOnly || x.pathDepth == 0) return false;
+  const PageBuffer& p = GetPage(s, x, Top(x).page);
+  const int item = Top(x).item;
+  if (item < 1 || item >= ItemCount(p) || Child(p, x.keyLength, 0) != 0) return false;
+  const std::string from(KeyOf(p, x.keyLength, item));
+  ++Top(x).item;
+  TakeItem(s, x, p, item + 1, dataRef, key, &from, true);
+  return true;
+}
+
+}  // namespace
+
 void NextKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
+  if (NextInLeaf(s, x, dataRef, key)) return;
   const int k = x.keyLength;
   const bool stepping = x.pathDepth > 0;
   const std::string from = PositionKey(s, x);

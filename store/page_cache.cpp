@@ -62,14 +62,40 @@ void CheckPage(Store& s, KeyIndex& x, const PageBuffer& p, int32_t page) {
   }
   // Keys out of order would send a search, and the key it adds, the wrong way.
   for (int i = 2; i <= n; ++i) {
-    if (KeyOf(p, k, i - 1) >= KeyOf(p, k, i)) DamagedFile(s, x.file, page);
+    if (CompareKeys(KeyOf(p, k, i - 1), KeyOf(p, k, i)) >= 0) DamagedFile(s, x.file, page);
   }
+}
+
+// A page of an index open for reading only: read and checked when first asked for,
+// then kept until the index is closed. Nothing there is ever written: a page changed
+// by mistake goes to WriteRecordBytes, which refuses a file open for reading only.
+PageBuffer& ReadOnlyPage(Store& s, KeyIndex& x, int32_t page) {
+  if (x.readSlots.size() != size_t(x.file.recordCount)) x.readSlots.assign(size_t(x.file.recordCount), nullptr);
+  PageBuffer*& slot = x.readSlots[size_t(page)];
+  if (slot != nullptr) return *slot;
+  PageBuffer& p = x.readPages.emplace_back();
+  ReadRecordBytes(s, x.file, page, std::span<uint8_t>(p.bytes.data(), x.file.recordLength));
+  CheckPage(s, x, p, page);
+  p.owner = &x;
+  p.page = page;
+  slot = &p;
+  return p;
+}
+
+void WriteBackReadOnlyPages(Store& s, KeyIndex& x) {
+  for (PageBuffer& p : x.readPages) WriteBack(s, p);
+}
+
+void DropReadOnlyPages(KeyIndex& x) {
+  x.readSlots.clear();
+  x.readPages.clear();
 }
 
 }  // namespace
 
 PageBuffer& GetPage(Store& s, KeyIndex& x, int32_t page) {
   if (page < 1 || page >= x.file.recordCount) DamagedFile(s, x.file, page);
+  if (x.file.readOnly) return ReadOnlyPage(s, x, page);
   // A step through the tree asks for the page it used last more often than not; a
   // page is cached once at most, so the order of use stays as the search would leave it.
   PageBuffer& last = s.cache[size_t(s.useOrder.back())];
@@ -118,6 +144,8 @@ void FreePage(Store& s, KeyIndex& x, PageBuffer& p) {
 }
 
 void WriteBackPages(Store& s, KeyIndex& x) {
+  WriteBackReadOnlyPages(s, x);
+  DropReadOnlyPages(x);
   for (PageBuffer& p : s.cache) {
     if (p.owner != &x) continue;
     WriteBack(s, p);
@@ -126,12 +154,14 @@ void WriteBackPages(Store& s, KeyIndex& x) {
 }
 
 void WriteDirtyPages(Store& s, KeyIndex& x) {
+  WriteBackReadOnlyPages(s, x);
   for (PageBuffer& p : s.cache) {
     if (p.owner == &x) WriteBack(s, p);
   }
 }
 
 void DropPages(Store& s, KeyIndex& x) {
+  DropReadOnlyPages(x);
   for (PageBuffer& p : s.cache) {
     if (p.owner == &x) Release(s, p);
   }

@@ -24,20 +24,28 @@ int32_t RecordsPerBlock(const RecordFile& f) { return int32_t(std::max<uint64_t>
 // The block's bytes, as many as the file held of it when it was opened.
 const std::vector<uint8_t>& LoadedBlock(Store& s, RecordFile& f, int32_t block, int32_t n) {
   ReadBlocks& b = f.readBlocks;
-  if (auto at = b.blocks.find(block); at != b.blocks.end()) return at->second;
+  if (b.last != nullptr && b.lastBlock == block) return *b.last;
+  if (auto at = b.blocks.find(block); at != b.blocks.end()) {
+    b.lastBlock = block;
+    b.last = &at->second;
+    return at->second;
+  }
   const uint64_t start = uint64_t(block) * uint64_t(RecordsPerBlock(f)) * f.recordLength;
   if (start >= b.fileBytes) RecordCutShort(s, f, n);
   const size_t length = size_t(std::min(b.fileBytes - start, uint64_t(RecordsPerBlock(f)) * f.recordLength));
   if (b.bytesHeld + length > MaxBytesHeld) {
     b.blocks.clear();
     b.bytesHeld = 0;
+    b.last = nullptr;
   }
   std::vector<uint8_t> bytes(length);
   size_t got = 0;
   CheckTransfer(s, f, DosRead(s.dos, f.handle, start, bytes, got), n);
   bytes.resize(got);
   b.bytesHeld += length;
-  return b.blocks.emplace(block, std::move(bytes)).first->second;
+  b.lastBlock = block;
+  b.last = &b.blocks.emplace(block, std::move(bytes)).first->second;
+  return *b.last;
 }
 
 }  // namespace

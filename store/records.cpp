@@ -61,7 +61,23 @@ double DecodeReal6(std::span<const uint8_t> b) {
 
 }  // namespace
 
-Real6::Real6(double v) : v_(DecodeReal6(EncodeReal6(v))) {}
+// Arithmetic rounds every result: where the six-byte exponent needs no clamping, even
+// after a carry, the double's own fraction is rounded at 39 bits in place (a carry out
+// of it moves the exponent on, as the six-byte form does).
+Real6::Real6(double v) {
+  constexpr int Dropped = 52 - FractionBits;
+  constexpr uint64_t Low = (uint64_t(1) << Dropped) - 1, Half = uint64_t(1) << (Dropped - 1);
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int ieeeExponent = int((bits >> 52) & 0x7ff);
+  if (ieeeExponent < 1023 - 128 || ieeeExponent > 1023 + 125) {
+    v_ = DecodeReal6(EncodeReal6(v));
+    return;
+  }
+  const uint64_t rest = bits & Low;
+  uint64_t kept = bits & ~Low;
+  if (rest > Half || (rest == Half && (kept & (Low + 1)) != 0)) kept += Low + 1;
+  v_ = std::bit_cast<double>(kept);
+}
 
 Real6 Real6::FromBytes(std::span<const uint8_t> six) {
   Real6 r;
@@ -211,16 +227,30 @@ AccountBytes EncodeAccountRecord(const AccountRecord& r) {
   return b;
 }
 
-AccountRecord DecodeAccountRecord(std::span<const uint8_t> b) {
-  AccountRecord r;
+namespace {
+
+// GetCountedText into a string that keeps its room from the record before.
+void AssignCountedText(std::string& to, std::span<const uint8_t> record, size_t offset, size_t capacity) {
+  const size_t n = std::min<size_t>(record[offset], capacity);
+  to.assign(reinterpret_cast<const char*>(record.data() + offset + 1), n);
+}
+
+}  // namespace
+
+void DecodeAccountRecordInto(std::span<const uint8_t> b, AccountRecord& r) {
   r.recordStatus = GetInt32(b, 0);
-  r.accountNumber = GetCountedText(b, 4, 6);
-  r.title = GetCountedText(b, 11, 28);
-  r.debitCredit = GetCountedText(b, 40, 1);
+  AssignCountedText(r.accountNumber, b, 4, 6);
+  AssignCountedText(r.title, b, 11, 28);
+  AssignCountedText(r.debitCredit, b, 40, 1);
   r.yearToDateBalance = GetReal6(b, 42);
   r.periodBalance = GetReal6(b, 48);
   r.yearlyBudget = GetReal6(b, 54);
   r.periodBudget = GetReal6(b, 60);
+}
+
+AccountRecord DecodeAccountRecord(std::span<const uint8_t> b) {
+  AccountRecord r;
+  DecodeAccountRecordInto(b, r);
   return r;
 }
 

@@ -107,6 +107,8 @@ using AccountBytes = std::array<uint8_t, AccountRecordSize>;
 constexpr size_t AccountYearToDateAt = 42, AccountPeriodBalanceAt = 48, AccountBalancesEnd = 54;
 AccountBytes EncodeAccountRecord(const AccountRecord& r);
 AccountRecord DecodeAccountRecord(std::span<const uint8_t> bytes);
+// The same into `r`, whose strings keep their room: for scans of every account.
+void DecodeAccountRecordInto(std::span<const uint8_t> bytes, AccountRecord& r);
 
 struct JournalRecord {
   CalendarDate transactionDate;

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,9 @@ struct ReadBlocks {
   uint64_t fileBytes = 0;  // the file's size when it was opened
   std::map<int32_t, std::vector<uint8_t>> blocks;
   size_t bytesHeld = 0;
+  // The block used last: a scan asks for the same one many times over.
+  int32_t lastBlock = -1;
+  const std::vector<uint8_t>* last = nullptr;
 };
 
 struct RecordFile {
@@ -66,6 +70,15 @@ struct PathLevel {
   int item = 0;
 };
 
+struct KeyIndex;
+
+struct PageBuffer {
+  KeyIndex* owner = nullptr;
+  int32_t page = 0;
+  bool dirty = false;
+  std::array<uint8_t, MaxPageLength> bytes{};
+};
+
 struct KeyIndex {
   RecordFile file;
   int keyLength = 0;
@@ -75,13 +88,11 @@ struct KeyIndex {
   // The highest record a key names, once the tree has been walked for it (-1 before);
   // an upper bound from then on, as keys are added.
   int32_t highestDataRef = -1;
-};
-
-struct PageBuffer {
-  KeyIndex* owner = nullptr;
-  int32_t page = 0;
-  bool dirty = false;
-  std::array<uint8_t, MaxPageLength> bytes{};
+  // An index open for reading only keeps every page it has read, checked, by page
+  // number (null before), so that a walk through it costs no search of the shared
+  // cache; the cache and its order of use stay the writer's.
+  std::vector<PageBuffer*> readSlots;
+  std::deque<PageBuffer> readPages;
 };
 
 struct Store {

@@ -24,6 +24,7 @@ void ForgetStoreFiles(Store& s) {
     if (x->file.open) DosClose(s.dos, x->file.handle);
     x->file.open = false;
     DropReadBlocks(x->file);
+    DropPages(s, *x);
     x->pathDepth = 0;
   }
   for (RecordFile* f : s.openFiles) {

@@ -132,16 +132,6 @@ bool ReadWholeFile(const std::string& path, size_t most, std::string& bytes, std
   return true;
 }
 
-// A new file that takes the old one's place once it is whole.
-int WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-  tf::ReplacedFile file;
-  if (!file.Open(path)) {
-    std::fprintf(stderr, "%s: %s: %s\n", Name, path.c_str(), std::strerror(errno));
-    return tf::OutputFailedStatus;
-  }
-  if (!write(file.stream())) return tf::OutputFailedStatus;
-  return file.Finish(Name) ? 0 : tf::OutputFailedStatus;
-}
 
 std::string PagesAsText(const std::string& bytes) {
   std::string text;
@@ -158,10 +148,10 @@ int WriteReport(const std::string& bytes, const CommandLine& c) {
   };
   if (!c.pdf.empty()) {
     if (c.pdf == "-") return tf::WritePdfAndClose(stdout, Name, "standard output", feed) ? 0 : tf::OutputFailedStatus;
-    return WriteFile(c.pdf, [&](std::FILE* file) { return tf::WritePdf(file, Name, c.pdf, feed); });
+    return tf::WriteReplacedFile(Name, c.pdf, [&](std::FILE* file) { return tf::WritePdf(file, Name, c.pdf, feed); });
   }
   if (!c.output.empty() && c.output != "-")
-    return WriteFile(c.output, [&](std::FILE* file) {
+    return tf::WriteReplacedFile(Name, c.output, [&](std::FILE* file) {
       tf::WriteAll(file, c.text ? PagesAsText(bytes) : bytes);
       return true;
     });

@@ -18,19 +18,6 @@ namespace tf {
 
 namespace {
 
-// The keyboard of `dos` for as long as it lives.
-class KeyboardScope {
- public:
-  KeyboardScope(Dos& dos, Keyboard& keys) : dos_(dos), before_(dos.keyboard) { dos.keyboard = &keys; }
-  ~KeyboardScope() { dos_.keyboard = before_; }
-  KeyboardScope(const KeyboardScope&) = delete;
-  KeyboardScope& operator=(const KeyboardScope&) = delete;
-
- private:
-  Dos& dos_;
-  Keyboard* before_;
-};
-
 // What the screen says when the ledger's code ended the run: its rows, run together.
 std::string ScreenWords(const Screen& s) {
   std::string words;

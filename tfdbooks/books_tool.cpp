@@ -44,10 +44,7 @@ std::string ReadKeptControl(Dos& dos, const std::string& folder, ControlRecord& 
   Ledger& l = session.ledger;
   NameFilesIn(l, folder);
   std::string failure;
-  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
-    failure = StoreFailureText(code, file, recordNumber);
-    return 2;
-  };
+  ReportStoreFailureIn(l.store, failure);
   bool undone = false;
   try {
     failure = OpenBooksForReading(l, undone);

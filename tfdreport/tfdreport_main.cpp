@@ -193,16 +193,6 @@ std::string WhyNotAnOutputHere(const CommandLine& c, const std::string& ledgerDi
   return tf::WhyNotAnOutput(named, guard);
 }
 
-// A new file that takes the old one's place once it is whole.
-int WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-  tf::ReplacedFile file;
-  if (!file.Open(path)) {
-    std::fprintf(stderr, "%s: %s: %s\n", Name, path.c_str(), std::strerror(errno));
-    return tf::OutputFailedStatus;
-  }
-  if (!write(file.stream())) return tf::OutputFailedStatus;
-  return file.Finish(Name) ? 0 : tf::OutputFailedStatus;
-}
 
 // The PDF page by page through lptview's layout, to the file or to standard output.
 int WritePdf(const std::string& bytes, const std::string& out) {
@@ -215,7 +205,7 @@ int WritePdf(const std::string& bytes, const std::string& out) {
     return tf::OutputFailedStatus;
   }
   auto draw = [&](std::FILE* file) { return writePdf(file, Name, what.c_str(), bytes.data(), bytes.size()); };
-  if (!toStandardOutput) return WriteFile(out, draw);
+  if (!toStandardOutput) return tf::WriteReplacedFile(Name, out, draw);
   if (!draw(stdout)) {
     std::fclose(stdout);
     return tf::OutputFailedStatus;
@@ -237,7 +227,7 @@ int WriteReports(const std::string& bytes, const CommandLine& c) {
   if (!c.pdf.empty()) return WritePdf(bytes, c.pdf);
   if (c.output.empty() || c.output == "-") return WriteToStandardOutput(bytes, !c.output.empty());
   // A refused write shows at the flush, where Finish says why.
-  return WriteFile(c.output, [&](std::FILE* file) {
+  return tf::WriteReplacedFile(Name, c.output, [&](std::FILE* file) {
     tf::WriteAll(file, bytes);
     return true;
   });

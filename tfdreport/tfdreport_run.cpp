@@ -25,19 +25,6 @@ std::string LastWords(const Screen& s) {
   return {};
 }
 
-// The keyboard of `dos` for as long as it lives.
-class KeyboardScope {
- public:
-  KeyboardScope(Dos& dos, Keyboard& keys) : dos_(dos), before_(dos.keyboard) { dos.keyboard = &keys; }
-  ~KeyboardScope() { dos_.keyboard = before_; }
-  KeyboardScope(const KeyboardScope&) = delete;
-  KeyboardScope& operator=(const KeyboardScope&) = delete;
-
- private:
-  Dos& dos_;
-  Keyboard* before_;
-};
-
 // What the selection reads once the data files are open: the control record as
 // stored, with the accounts counted. Counters that contradict the journal are refused
 // whatever is chosen, as tfd refuses them at its start: the balances were posted by
@@ -139,10 +126,7 @@ void ReadOnce(Dos& dos, char driveLetter, const BooksReading& read, MemoryPrinte
   LedgerSession session(dos, driveLetter);
   Ledger& l = session.ledger;
   std::string& failure = run.failure;
-  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
-    failure = StoreFailureText(code, file, recordNumber);
-    return 2;
-  };
+  ReportStoreFailureIn(l.store, failure);
   bool undone = false;
   try {
     failure = OpenBooksForReading(l, undone);

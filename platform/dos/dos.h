@@ -130,6 +130,19 @@ InputWait WaitForInput(int fd, int timeoutMs, const sigset_t* mask = nullptr, in
 // File operations through the critical-error hook: while the backend reports a
 // critical error and the handler asks for a retry, the operation is tried again; a
 // failed critical error gives DOS's code (critical code + 19).
+// The keyboard of `dos` for as long as it lives.
+class KeyboardScope {
+ public:
+  KeyboardScope(Dos& dos, Keyboard& keys) : dos_(dos), before_(dos.keyboard) { dos.keyboard = &keys; }
+  ~KeyboardScope() { dos_.keyboard = before_; }
+  KeyboardScope(const KeyboardScope&) = delete;
+  KeyboardScope& operator=(const KeyboardScope&) = delete;
+
+ private:
+  Dos& dos_;
+  Keyboard* before_;
+};
+
 DosResult DosOpen(Dos& dos, std::string_view name, OpenMode mode, FileHandle& h);
 DosResult DosCreate(Dos& dos, std::string_view name, FileHandle& h);
 DosResult DosRead(Dos& dos, FileHandle& h, uint64_t offset, std::span<uint8_t> buffer, size_t& got);

@@ -233,4 +233,15 @@ void ReplacedFile::Abandon() {
   temporary_.clear();
 }
 
+int WriteReplacedFile(std::string_view program, const std::string& path,
+                      const std::function<bool(std::FILE*)>& write) {
+  ReplacedFile file;
+  if (!file.Open(path)) {
+    std::fprintf(stderr, "%.*s: %s: %s\n", int(program.size()), program.data(), path.c_str(), std::strerror(errno));
+    return OutputFailedStatus;
+  }
+  if (!write(file.stream())) return OutputFailedStatus;
+  return file.Finish(program) ? 0 : OutputFailedStatus;
+}
+
 }  // namespace tf

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,5 +56,10 @@ class ReplacedFile {
   std::string target_, temporary_;
   std::FILE* stream_ = nullptr;
 };
+
+// `write` into a ReplacedFile of `path`: 0 once it took the old file's place, else
+// OutputFailedStatus with the reason on standard error as "PROGRAM: PATH: REASON".
+int WriteReplacedFile(std::string_view program, const std::string& path,
+                      const std::function<bool(std::FILE*)>& write);
 
 }  // namespace tf

@@ -82,12 +82,12 @@ std::string ByTheRule(double value, int decimals) {
   return (value < 0 && !zero ? "-" : "") + out;
 }
 
-TEST(FixedText, EveryAmountAsTheRuleGivesIt) {
-  // Amounts of every size, those a hair either side of a half among them, and what
-  // six-byte reals make of them.
+// Amounts of every size, those a hair either side of a half among them, and what
+// six-byte reals make of them.
+std::vector<double> AmountsOfEverySize(int count) {
   std::mt19937_64 random(7);
   std::vector<double> values;
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < count; ++i) {
     const double magnitude = std::pow(10.0, double(random() % 13) - 3.0);
     const double v = magnitude * double(random() % 1000000) / 1000.0 * (random() % 2 ? -1 : 1);
     values.push_back(v);
@@ -95,7 +95,11 @@ TEST(FixedText, EveryAmountAsTheRuleGivesIt) {
     const double half = (std::floor(v * 100.0) + 0.5) / 100.0;
     values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), Real6(half).value()});
   }
-  for (const double v : values) {
+  return values;
+}
+
+TEST(FixedText, EveryAmountAsTheRuleGivesIt) {
+  for (const double v : AmountsOfEverySize(200000)) {
     for (int decimals : {0, 1, 2, 4}) {
       ASSERT_EQ(FixedText(v, 0, decimals), ByTheRule(v, decimals)) << std::setprecision(17) << v << " " << decimals;
     }
@@ -117,6 +121,22 @@ TEST(FormatThousands, GroupsTheIntegerDigits) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.expected);
     EXPECT_EQ(FormatThousands(Real6(k.value), k.width, k.decimals), k.expected);
+  }
+}
+
+// The rule's digits of the absolute value with a comma before every three whole digits,
+// a minus sign in front of every value below zero, cut to 15 characters.
+TEST(FormatThousands, EveryAmountAsTheRuleGroupsIt) {
+  for (const double amount : AmountsOfEverySize(50000)) {
+    const Real6 v(amount);
+    for (int decimals : {0, 2}) {
+      const std::string plain = ByTheRule(std::fabs(v.value()), decimals);
+      const size_t whole = decimals > 0 ? plain.find('.') : plain.size();
+      std::string grouped = v.value() < 0 ? "-" : "";
+      for (size_t i = 0; i < whole; ++i) grouped += std::string((whole - i) % 3 == 0 && i > 0 ? "," : "") + plain[i];
+      grouped = (grouped + plain.substr(whole)).substr(0, 15);
+      ASSERT_EQ(FormatThousands(v, 15, decimals), grouped) << std::setprecision(17) << v.value() << " " << decimals;
+    }
   }
 }
 

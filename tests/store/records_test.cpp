@@ -59,6 +59,11 @@ TEST(Real6, HalfwayValuesRoundToEvenAndTheLimitsHold) {
       {2.0 - std::ldexp(1.0, -41), {0x82, 0, 0, 0, 0, 0}},              // rounds up into the next exponent
       {-1e39, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},                    // beyond the largest: the largest
       {1e-40, {0, 0, 0, 0, 0, 0}},                                      // below the smallest: zero
+      {std::ldexp(1.0, -128), {0x01, 0, 0, 0, 0, 0}},                   // the smallest
+      {std::ldexp(1.0, -129), {0, 0, 0, 0, 0, 0}},                      // half of it: zero
+      {std::ldexp(2.0 - std::ldexp(1.0, -39), 126), {0xff, 0xff, 0xff, 0xff, 0xff, 0x7f}},  // the largest
+      {std::ldexp(2.0 - std::ldexp(1.0, -41), 125), {0xff, 0, 0, 0, 0, 0}},  // up into the top exponent
+      {-std::ldexp(2.0 - std::ldexp(1.0, -41), 126), {0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},  // up past it
   };
   for (const Case& c : cases) {
     const auto bytes = Real6(c.value).ToBytes();
