@@ -56,10 +56,7 @@ std::string ReadOnce(Dos& dos, ControlRecord& control, const std::function<std::
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   std::string failure;
-  l.store.fatalErrorReport = [&failure](int code, const RecordFile* file, int32_t recordNumber) {
-    failure = StoreFailureText(code, file, recordNumber);
-    return 2;
-  };
+  ReportStoreFailureIn(l.store, failure);
   bool undone = false;
   try {
     failure = OpenBooksForReading(l, undone);
