@@ -20,7 +20,8 @@ void ClearIndex(Store& s, KeyIndex& x) {
   DropPages(s, x);
   s.openIndexes.erase(std::remove(s.openIndexes.begin(), s.openIndexes.end(), &x),
                       s.openIndexes.end());
-  x = KeyIndex{};
+  KeyIndex fresh;
+  std::swap(x, fresh);
 }
 
 }  // namespace
