@@ -2,8 +2,9 @@
 // needs once (whole, with read) and writing the page's bytes (to a pipe another thread
 // drains), on the sample ledger and on one of 32,000 accounts and 32,000 journal lines;
 // and, where hledger-web is installed, hledger-web's journal page on tfdexport's journal
-// of the same books against tfdweb's (the sample, and 4,000 accounts and lines). Then sixteen clients ask pages without a pause
-// for TF_WEB_LOAD_SECONDS (default 30) beside tfd posting. Counters:
+// of the same books against tfdweb's (the sample, and 4,000 accounts and lines). Then tfd
+// posts 1,000 transactions alone, and again while sixteen clients ask pages without a
+// pause. Counters:
 //   ratio             a page's median time over the floor (reading its files, writing its bytes,
 //                     and the round trip of the smallest answer: the page's time includes a
 //                     new loopback connection, tfdweb's thread for it and the HTTP exchange,
@@ -13,7 +14,8 @@
 //   hledger_web_ms    hledger-web's /journal on the same books
 //   ratio_to_hledger_web  tfdweb's /journal over hledger-web's
 //   requests_per_s, failed, most_kib (the load: the server's largest resident size),
-//   postings (tfd's postings made meanwhile)
+//   postings (tfd's postings made beside the clients), postings_ratio (their time over
+//   the same postings alone; target 1.5), postings_alone_s
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -228,29 +230,40 @@ long long ResidentKiB(pid_t pid) {
   return -1;
 }
 
-// Sixteen clients for the load's seconds beside tfd posting rent against checking.
-void BM_SixteenClientsBesideTfd(benchmark::State& state) {
-  FindPrograms();
-  const char* setting = std::getenv("TF_WEB_LOAD_SECONDS");
-  const int seconds = setting ? std::max(1, std::atoi(setting)) : 30;
-  Books b(0);
+// tfd's key script of 1,000 postings of rent against checking, written into the books.
+void WritePostingKeys(const std::string& dir) {
   std::string keys = " {ENTER}{ENTER}1{ENTER}1{ENTER}";
   for (int i = 1; i <= 1000; ++i)
     keys += std::string("602001{ENTER}1{ENTER}{ENTER}100001{ENTER}1{ENTER}{ENTER}m{ENTER}y") + (i < 1000 ? "y" : "n");
-  WriteHostFile(b.dir + "/keys.txt", keys + "{ESC}{ESC}y");
+  WriteHostFile(dir + "/keys.txt", keys + "{ESC}{ESC}y");
+}
+
+pid_t StartPostings(const std::string& dir) {
+  BinaryRun tfd;
+  tfd.program = BinaryPath("tfd");
+  tfd.directory = dir;
+  tfd.environment = {{"DOS_KEYS", "keys.txt"}, {"DOS_SCREEN", "screen.txt"}, Clock};
+  return StartBinary(tfd);
+}
+
+// tfd's 1,000 postings timed alone on one copy of the sample, then on another beside
+// sixteen clients asking pages without a pause, which stop when tfd has ended.
+void BM_SixteenClientsBesideTfd(benchmark::State& state) {
+  FindPrograms();
+  Books alone(0), beside(0);
+  WritePostingKeys(alone.dir);
+  WritePostingKeys(beside.dir);
   int status = 0;
   std::string errors;
-  WebView w = StartWebView({b.dir}, {Clock}, status, errors);
+  WebView w = StartWebView({beside.dir}, {Clock}, status, errors);
   if (w.pid <= 0) {
     state.SkipWithError("tfdweb did not start");
     return;
   }
   for (auto _ : state) {
-    BinaryRun tfd;
-    tfd.program = BinaryPath("tfd");
-    tfd.directory = b.dir;
-    tfd.environment = {{"DOS_KEYS", "keys.txt"}, {"DOS_SCREEN", "screen.txt"}, Clock};
-    const pid_t writer = StartBinary(tfd);
+    auto start = SteadyClock::now();
+    const int aloneStatus = WaitForBinary(StartPostings(alone.dir));
+    const double aloneSeconds = Seconds(start);
     std::atomic<bool> stop = false;
     std::atomic<long long> requests = 0, failed = 0;
     std::vector<std::thread> clients;
@@ -263,22 +276,31 @@ void BM_SixteenClientsBesideTfd(benchmark::State& state) {
         }
       });
     long long most = 0;
-    const auto start = SteadyClock::now();
-    while (Seconds(start) < seconds) {
+    start = SteadyClock::now();
+    const pid_t writer = StartPostings(beside.dir);
+    int besideStatus = -1;
+    for (;;) {
       most = std::max(most, ResidentKiB(w.pid));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      int raw = 0;
+      if (waitpid(writer, &raw, WNOHANG) == writer) {
+        besideStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    const double besideSeconds = Seconds(start);
     stop = true;
     for (std::thread& t : clients) t.join();
-    const double took = Seconds(start);
     // The postings made beside the clients: the last transaction now, less the sample's.
     const std::string home = HttpGet(w.port, "/").body;
     const size_t at = home.find("<th>Last transaction</th><td class=\"n\">");
     const int last = at == std::string::npos ? 0 : std::atoi(home.c_str() + at + 39);
-    kill(writer, SIGTERM);
-    waitpid(writer, nullptr, 0);
+    if (aloneStatus != 0 || besideStatus != 0) state.SkipWithError("tfd did not end its postings with status 0");
     state.counters["postings"] = last - 34;
-    state.counters["requests_per_s"] = double(requests) / took;
+    state.counters["postings_ratio"] = besideSeconds / aloneSeconds;
+    state.counters["target_postings_ratio"] = 1.5;
+    state.counters["postings_alone_s"] = aloneSeconds;
+    state.counters["requests_per_s"] = double(requests) / besideSeconds;
     state.counters["failed"] = double(failed);
     state.counters["most_kib"] = double(most);
   }
