@@ -208,26 +208,23 @@ std::string OvertakenReadText() {
 namespace {
 
 // One read; `stands` false when a change overtook it, whatever it found.
-std::string ReadBooksOnce(Dos& dos, Books& books, bool withHistory, bool& stands) {
+std::string ReadOnce(Dos& dos, ControlRecord& control, const BooksRead& more, bool& undone, bool& stands) {
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   std::string failure;
   ReportStoreFailureIn(l.store, failure);
-  bool undone = false;
+  bool undoneNow = false;
   try {
-    failure = OpenBooksForReading(l, undone);
-    if (failure.empty()) failure = ReadCheckedControl(l, books.control);
-    if (failure.empty()) failure = ReadAccounts(l, books.accounts);
-    if (failure.empty()) failure = ReadJournal(l, books.control, books.journal);
-    books.withHistory = withHistory;
-    if (failure.empty() && withHistory) {
-      l.control = books.control;  // the history files are ordered from its last transaction
-      failure = ReadHistory(l, books);
+    failure = OpenBooksForReading(l, undoneNow);
+    if (failure.empty()) failure = ReadCheckedControl(l, control);
+    if (failure.empty() && more) {
+      l.control = control;  // what `more` reads is ordered and counted by it
+      failure = more(l);
     }
   } catch (const ProgramEnd&) {
     // The store let its files go; failure says why.
   }
-  books.changeUndone = books.changeUndone || undone;
+  undone = undone || undoneNow;
   stands = l.files.dataLock.ReadStands();
   CloseBooksAfterReading(l);
   return failure;
@@ -235,17 +232,34 @@ std::string ReadBooksOnce(Dos& dos, Books& books, bool withHistory, bool& stands
 
 }  // namespace
 
-std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
+std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead& more, bool& undone,
+                              const std::function<void()>& beforeEachRead) {
   for (int tries = 1;; ++tries) {
-    books.accounts.clear();
-    books.journal.clear();
-    books.history.clear();
-    books.missing.clear();
+    if (beforeEachRead) beforeEachRead();
     bool stands = true;
-    std::string failure = ReadBooksOnce(dos, books, withHistory, stands);
+    std::string failure = ReadOnce(dos, control, more, undone, stands);
     if (stands) return failure;
     if (tries == OvertakenReadTries) return OvertakenReadText();
   }
+}
+
+std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
+  books.withHistory = withHistory;
+  return ReadStandingBooks(
+      dos, books.control,
+      [&books, withHistory](Ledger& l) {
+        std::string failure = ReadAccounts(l, books.accounts);
+        if (failure.empty()) failure = ReadJournal(l, books.control, books.journal);
+        if (failure.empty() && withHistory) failure = ReadHistory(l, books);
+        return failure;
+      },
+      books.changeUndone,
+      [&books] {
+        books.accounts.clear();
+        books.journal.clear();
+        books.history.clear();
+        books.missing.clear();
+      });
 }
 
 }  // namespace tf

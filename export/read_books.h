@@ -3,6 +3,7 @@
 // store writes neither pages nor headers of a read-only file, even when it closes it).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ledger/ledger.h"
@@ -18,6 +19,15 @@ void CloseBooksAfterReading(Ledger& l);
 
 // Why a read that changes overtook OvertakenReadTries times gave up.
 std::string OvertakenReadText();
+
+// What a read does on the open books once SCR.TFD is read and checked (l.control).
+using BooksRead = std::function<std::string(Ledger&)>;
+// One read under the readers' protocol that a change did not overtake, read again
+// (`beforeEachRead` first) up to OvertakenReadTries times: SCR.TFD into `control`,
+// then `more`. An empty text, else why the books cannot be read; `undone` set when a
+// change left behind was undone on the way in.
+std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead& more, bool& undone,
+                              const std::function<void()>& beforeEachRead = {});
 
 // The ControlRecord of the open SCR.TFD: an empty text, else what is damaged.
 std::string ReadCheckedControl(Ledger& l, ControlRecord& control);

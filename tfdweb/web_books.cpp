@@ -47,55 +47,21 @@ std::string ReadWebAccountHistory(const std::string& dir, const std::string& num
   return ReadAccountHistoriesOfLedger(m.machine.dos, {AccountRange{number, number}}, histories).failure;
 }
 
-namespace {
-
-// One read of SCR.TFD and then of what `more` reads; `stands` false when a change
-// overtook it.
-std::string ReadOnce(Dos& dos, ControlRecord& control, const std::function<std::string(Ledger&)>& more,
-                     bool& stands) {
-  LedgerSession session(dos);
-  Ledger& l = session.ledger;
-  std::string failure;
-  ReportStoreFailureIn(l.store, failure);
-  bool undone = false;
-  try {
-    failure = OpenBooksForReading(l, undone);
-    if (failure.empty()) failure = ReadCheckedControl(l, control);
-    if (failure.empty() && more) {
-      l.control = control;
-      failure = more(l);
-    }
-  } catch (const ProgramEnd&) {
-    // The store let its files go; failure says why.
-  }
-  stands = l.files.dataLock.ReadStands();
-  CloseBooksAfterReading(l);
-  return failure;
-}
-
-}  // namespace
-
 std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
   ReadMachine m(dir);
-  bool stands = true;
-  return ReadOnce(m.machine.dos, control, {}, stands);
+  bool undone = false;
+  return ReadStandingBooks(m.machine.dos, control, {}, undone);
 }
 
 std::string ReadWebJournal(const std::string& dir, Books& books) {
   ReadMachine m(dir);
-  for (int tries = 1;; ++tries) {
-    books.journal.clear();
-    bool stands = true;
-    std::string failure = ReadOnce(
-        m.machine.dos, books.control,
-        [&books](Ledger& l) {
-          if (std::string why = CheckJournalAgainstControl(l, l.control); !why.empty()) return why;
-          return ReadCountedJournalLines(l, books.journal);
-        },
-        stands);
-    if (stands) return failure;
-    if (tries == OvertakenReadTries) return OvertakenReadText();
-  }
+  return ReadStandingBooks(
+      m.machine.dos, books.control,
+      [&books](Ledger& l) {
+        if (std::string why = CheckJournalAgainstControl(l, l.control); !why.empty()) return why;
+        return ReadCountedJournalLines(l, books.journal);
+      },
+      books.changeUndone, [&books] { books.journal.clear(); });
 }
 
 std::string PrintWebReport(const std::string& dir, int choice, std::string& bytes) {
