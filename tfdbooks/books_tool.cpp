@@ -162,6 +162,13 @@ CalendarDate BooksProcessingDate(Ledger& l) {
   return l.control.lastProcessingDate;
 }
 
+// The books' place, with `name` among its copies; else why not.
+std::string FindListedCopy(Ledger& l, const std::string& name, Place& p) {
+  if (std::string failure = FindPlace(l, p); !failure.empty()) return failure;
+  if (!Listed(p, name)) return "no kept copy named '" + name + "' in " + p.kept + " (tfdbooks list shows them)";
+  return {};
+}
+
 }  // namespace
 
 BooksOutcome ListKeptCopies(Dos& dos) {
@@ -199,8 +206,7 @@ BooksOutcome RestoreKeptCopy(Dos& dos, const std::string& given) {
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   Place p;
-  if (std::string failure = FindPlace(l, p); !failure.empty()) return Refused(failure);
-  if (!Listed(p, name)) return Refused("no kept copy named '" + name + "' in " + p.kept + " (tfdbooks list shows them)");
+  if (std::string failure = FindListedCopy(l, name, p); !failure.empty()) return Refused(failure);
   const std::string copy = p.kept + "/" + name;
   ControlRecord kept;
   if (std::string failure = ReadKeptControl(dos, copy, kept); !failure.empty())
@@ -249,8 +255,7 @@ BooksOutcome RemoveKeptCopyNamed(Dos& dos, const std::string& given) {
   LedgerSession session(dos);
   Ledger& l = session.ledger;
   Place p;
-  if (std::string failure = FindPlace(l, p); !failure.empty()) return Refused(failure);
-  if (!Listed(p, name)) return Refused("no kept copy named '" + name + "' in " + p.kept + " (tfdbooks list shows them)");
+  if (std::string failure = FindListedCopy(l, name, p); !failure.empty()) return Refused(failure);
   if (name == p.copies.back()) return Refused("'" + name + "' is the newest copy, which is never removed");
   bool undone = false;
   if (std::string failure = TakeWritersLock(l, undone, false); !failure.empty()) return Refused(failure + "; nothing was removed");
