@@ -141,8 +141,16 @@ void ReadOnce(Dos& dos, char driveLetter, const BooksReading& read, MemoryPrinte
   CloseBooksAfterReading(l);
 }
 
-// The jobs of a run that stood, to the machine's own printer as they were printed.
-void PassOn(const MemoryPrinter& printed, Printer& printer) {
+// The jobs of a run that stood, to the machine's own printer as they were printed. A
+// memory printer that holds nothing yet (a tool machine's) takes them whole: a copy of
+// a long printout costs a page fault for every page of it.
+void PassOn(MemoryPrinter& printed, Printer& printer) {
+  auto* memory = dynamic_cast<MemoryPrinter*>(&printer);
+  if (memory != nullptr && memory->data.empty() && memory->jobEnds.empty()) {
+    memory->data = std::move(printed.data);
+    memory->jobEnds = std::move(printed.jobEnds);
+    return;
+  }
   size_t from = 0;
   for (size_t end : printed.jobEnds) {
     size_t taken = 0;
