@@ -1,6 +1,7 @@
 // Prints tfd's reports of the ledger in a directory without its screens: the reports
 // named on the command line, in the order of tfd's report selection, to standard
 // output, a file or a PDF. The data files are only read; the journal is never cleared.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,47 @@ int WriteReports(const std::string& bytes, const CommandLine& c) {
   });
 }
 
+// The printout written into the new output file as it is printed: a full ledger's
+// reports are many megabytes, which would otherwise wait whole in memory first. A write
+// that fails shows when the file is finished.
+class FilePrintout : public tf::StreamedPrintout {
+ public:
+  // Written in large pieces, as a printout kept whole would be: a few hundred small
+  // writes cost more than the pages of memory saved.
+  explicit FilePrintout(std::FILE* file) : file_(file) { std::setvbuf(file_, nullptr, _IOFBF, BufferBytes); }
+  tf::DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    taken = bytes.size();
+    return {};
+  }
+  bool StartAgain() override {
+    std::rewind(file_);
+    return std::fflush(file_) == 0 && ::ftruncate(::fileno(file_), 0) == 0;
+  }
+
+ private:
+  static constexpr size_t BufferBytes = 256 * 1024;
+  std::FILE* file_;
+};
+
+// Only a file that is replaced whole can take the printout as it comes: a read that a
+// change overtook starts it again.
+bool StreamsToFile(const CommandLine& c) {
+  if (!c.pdf.empty() || c.output.empty() || c.output == "-") return false;
+  struct stat st {};
+  return ::stat(c.output.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+}
+
+// What the run left to say on standard error, in the order it is said; the status of
+// a run that failed, else -1.
+int SayAfterTheRun(const tf::ReportsRun& run, const CommandLine& c, tf::ToolMachine& machine) {
+  if (run.changeUndone) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), tf::ChangeUndoneNotice);
+  std::fputs(machine.dos.endNotes.Text(Name).c_str(), stderr);
+  if (!run.failure.empty()) return Refuse(c.dir, run.failure);
+  for (const std::string& note : run.notes) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), note.c_str());
+  return -1;
+}
+
 constexpr const char* NoBooksText =
     "no books here (no SCR.TFD, LEDGER.TFD, INDEX.TFD or TRANJRNL.TFD); name the folder that holds them: tfdreport REPORT... DIR";
 
@@ -263,10 +306,16 @@ int main(int argc, char** argv) {
 
   tf::ToolMachine machine(ledgerDir, tf::DosDateTime{}, c.drive);
   machine.dos.clock = clock.get();  // the run stamp is the time of printing, as in tfd
+  // An output file that cannot be opened is said after the reading, as when the
+  // printout is written at the end.
+  tf::ReplacedFile file;
+  if (StreamsToFile(c) && file.Open(c.output)) {
+    FilePrintout printout(file.stream());
+    const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, RequestOf(c), c.drive, printout);
+    if (const int status = SayAfterTheRun(run, c, machine); status >= 0) return status;
+    return file.Finish(Name) ? 0 : tf::OutputFailedStatus;
+  }
   const tf::ReportsRun run = tf::PrintReportsOfLedger(machine.dos, RequestOf(c), c.drive);
-  if (run.changeUndone) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), tf::ChangeUndoneNotice);
-  std::fputs(machine.dos.endNotes.Text(Name).c_str(), stderr);
-  if (!run.failure.empty()) return Refuse(c.dir, run.failure);
-  for (const std::string& note : run.notes) std::fprintf(stderr, "%s: %s: %s\n", Name, c.dir.c_str(), note.c_str());
+  if (const int status = SayAfterTheRun(run, c, machine); status >= 0) return status;
   return WriteReports(machine.printer.data, c);
 }

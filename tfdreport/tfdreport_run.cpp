@@ -1,6 +1,9 @@
 #include "tfdreport/tfdreport_run.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <typeinfo>
 
 #include "export/read_books.h"
 #include "ledger/journal_history.h"
@@ -120,7 +123,7 @@ class PrinterScope {
 // control record read and the accounts counted, its printing into `printed`; `stands`
 // false when a change overtook the read. The books are closed again whatever happens.
 using BooksReading = std::function<std::string(Ledger&, ReportsRun&)>;
-void ReadOnce(Dos& dos, char driveLetter, const BooksReading& read, MemoryPrinter& printed, ReportsRun& run,
+void ReadOnce(Dos& dos, char driveLetter, const BooksReading& read, Printer& printed, ReportsRun& run,
               bool& stands) {
   PrinterScope printer(dos, printed);
   LedgerSession session(dos, driveLetter);
@@ -145,7 +148,7 @@ void ReadOnce(Dos& dos, char driveLetter, const BooksReading& read, MemoryPrinte
 // memory printer that holds nothing yet (a tool machine's) takes them whole: a copy of
 // a long printout costs a page fault for every page of it.
 void PassOn(MemoryPrinter& printed, Printer& printer) {
-  auto* memory = dynamic_cast<MemoryPrinter*>(&printer);
+  auto* memory = typeid(printer) == typeid(MemoryPrinter) ? static_cast<MemoryPrinter*>(&printer) : nullptr;
   if (memory != nullptr && memory->data.empty() && memory->jobEnds.empty()) {
     memory->data = std::move(printed.data);
     memory->jobEnds = std::move(printed.jobEnds);
@@ -168,8 +171,9 @@ void PassOn(MemoryPrinter& printed, Printer& printer) {
 }
 
 // `read` until a read stands (or the tries run out); what it printed then goes to the
-// machine's printer.
-ReportsRun ReadUntilItStands(Dos& dos, char driveLetter, const BooksReading& read) {
+// machine's printer, or went to `streamed` as it was printed.
+ReportsRun ReadUntilItStands(Dos& dos, char driveLetter, const BooksReading& read,
+                             StreamedPrintout* streamed = nullptr) {
   ReportsRun run;
   // The printing polls see no key; a wait for one ends the run.
   ScriptKeyboard nobody{{}};
@@ -179,13 +183,17 @@ ReportsRun ReadUntilItStands(Dos& dos, char driveLetter, const BooksReading& rea
     bool stands = true;
     run.failure.clear();
     run.notes.clear();
-    ReadOnce(dos, driveLetter, read, printed, run, stands);
+    ReadOnce(dos, driveLetter, read, streamed ? static_cast<Printer&>(*streamed) : printed, run, stands);
     if (stands) {
-      if (run.failure.empty() && dos.printer) PassOn(printed, *dos.printer);
+      if (run.failure.empty() && dos.printer && !streamed) PassOn(printed, *dos.printer);
       return run;
     }
     if (tries == OvertakenReadTries) {
       run.failure = OvertakenReadText();
+      return run;
+    }
+    if (streamed && !streamed->StartAgain()) {
+      run.failure = std::string("the printout could not start again: ") + std::strerror(errno);
       return run;
     }
   }
@@ -202,6 +210,11 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
 ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter) {
   return ReadUntilItStands(dos, driveLetter,
                            [&request](Ledger& l, ReportsRun& run) { return PrintReports(l, request, run); });
+}
+
+ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter, StreamedPrintout& printout) {
+  return ReadUntilItStands(
+      dos, driveLetter, [&request](Ledger& l, ReportsRun& run) { return PrintReports(l, request, run); }, &printout);
 }
 
 ReportsRun ReadAccountHistoriesOfLedger(Dos& dos, const std::vector<AccountRange>& ranges,

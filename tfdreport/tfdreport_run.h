@@ -38,6 +38,17 @@ ReportsRun PrintReportsOfLedger(Dos& dos, const ReportSelection& selection, char
 // The same with history journals and account histories; each history file is a print
 // job of its own, as each report is.
 ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter = 'C');
+// A printout that goes to its place as it is printed, not kept until the read stands:
+// a read that a change overtook starts it again from nothing, and a failed run leaves
+// it to the caller to throw away.
+class StreamedPrintout : public Printer {
+ public:
+  // False when what was written could not be taken back.
+  virtual bool StartAgain() = 0;
+};
+// The same, printed into `printout` as the reports print (a long printout then never
+// waits whole in memory); the run's failure says when it could not start again.
+ReportsRun PrintReportsOfLedger(Dos& dos, const ReportsRequest& request, char driveLetter, StreamedPrintout& printout);
 // The account histories alone, as data (for a program that shows them its own way):
 // the books opened for reading and closed again around ReadAccountHistories. The run's
 // failure says why not; the histories' `missing` what the books lack.

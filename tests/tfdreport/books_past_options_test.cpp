@@ -6,6 +6,7 @@
 #include "tests/support/binary_run.h"
 #include "tests/support/test_dos.h"
 #include "tfdreport/tfdreport_run.h"
+#include "export/read_books.h"
 
 namespace tf {
 namespace {
@@ -73,6 +74,76 @@ TEST(TfdreportBooksPast, GivesTheHistoriesAsDataOnTheBooksOfAFolder) {
   }
   EXPECT_EQ(ReadAccountHistoriesOfLedger(machine.dos, {{"700000", "799999"}}, histories).failure,
             "no account from 700000 to 799999");
+}
+
+// A printout taken as it is printed, which counts a change of the books when the first
+// bytes of a try come, as another program's change completed beside the read would,
+// for as many tries as it is told.
+class OvertakingPrintout : public StreamedPrintout {
+ public:
+  explicit OvertakingPrintout(std::string changeCount) : changeCount_(std::move(changeCount)) {}
+  DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
+    if (printed.empty() && overtakings_ > 0) {
+      --overtakings_;
+      std::string count = ReadHostFile(changeCount_);
+      ++count[0];
+      WriteHostFile(changeCount_, count);
+    }
+    printed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    taken = bytes.size();
+    return {};
+  }
+  bool StartAgain() override {
+    ++startsAgain;
+    printed.clear();
+    return true;
+  }
+  void OvertakeTimes(int n) { overtakings_ = n; }
+  std::string printed;
+  int startsAgain = 0;
+
+ private:
+  std::string changeCount_;
+  int overtakings_ = 0;
+};
+
+// Streamed, the printout of a read that a change overtook starts again from nothing,
+// and what stands is what the books print when nothing overtakes the read; a read
+// overtaken every time ends as the kept printout does.
+TEST(TfdreportStreamed, AnOvertakenReadStartsThePrintoutAgain) {
+  TempDir scratch;
+  const std::string ledger = scratch.File("ledger");
+  BinaryRun make;
+  make.program = BinaryPath("makeledger");
+  make.args = {"--sample", ledger};
+  ASSERT_EQ(RunBinary(make).status, 0);
+  ReportsRequest request;
+  request.selection.Set(ChooseTrialBalance);
+  request.selection.Set(ChooseJournal);
+  ToolMachine kept(ledger, DosDateTime{});
+  ASSERT_EQ(PrintReportsOfLedger(kept.dos, request).failure, "");
+  ASSERT_FALSE(kept.printer.data.empty());
+
+  struct Case {
+    int overtakings;
+    int startsAgain;
+    bool prints;
+  };
+  for (const Case& c : {Case{0, 0, true}, Case{1, 1, true}, Case{2, 2, true}, Case{99, 2, false}}) {
+    SCOPED_TRACE(c.overtakings);
+    ToolMachine machine(ledger, DosDateTime{});
+    OvertakingPrintout printout(ledger + "/.tfd-changes");
+    printout.OvertakeTimes(c.overtakings);
+    const ReportsRun run = PrintReportsOfLedger(machine.dos, request, 'C', printout);
+    EXPECT_EQ(printout.startsAgain, c.startsAgain);
+    EXPECT_TRUE(machine.printer.data.empty());
+    if (c.prints) {
+      EXPECT_EQ(run.failure, "");
+      EXPECT_EQ(printout.printed, kept.printer.data);
+    } else {
+      EXPECT_EQ(run.failure, OvertakenReadText());
+    }
+  }
 }
 
 }  // namespace
