@@ -100,16 +100,24 @@ std::string ScaledDigitsOfText(double magnitude, int decimals) {
 
 // The same without the text, for the amounts reports print by the thousand: a value
 // that, scaled to its last decimal, fits in SignificantDigits digits and lies clear of
-// a half (by more than the first rounding can move it) rounds as the text would. Its
-// digits go to `out` (room for 24); false leaves the value to the text.
-bool FewScaledDigits(double magnitude, int decimals, char* out, size_t& n) {
+// a half (by more than the first rounding can move it) rounds as the text would. The
+// scaled value, rounded; false leaves the value to the text.
+bool FewScaledWhole(double magnitude, int decimals, uint64_t& whole) {
   static constexpr double Scale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   if (decimals >= int(std::size(Scale))) return false;
   const double scaled = magnitude * Scale[decimals];
   if (!(scaled < 1e10)) return false;
   const double fraction = scaled - std::floor(scaled);
   if (!(std::fabs(fraction - 0.5) > scaled * 1e-10 + 1e-9)) return false;
-  const auto [end, ec] = std::to_chars(out, out + 24, int64_t(std::floor(scaled + 0.5)));
+  whole = uint64_t(std::floor(scaled + 0.5));
+  return true;
+}
+
+// Its digits into `out` (room for 24).
+bool FewScaledDigits(double magnitude, int decimals, char* out, size_t& n) {
+  uint64_t whole = 0;
+  if (!FewScaledWhole(magnitude, decimals, whole)) return false;
+  const auto [end, ec] = std::to_chars(out, out + 24, whole);
   if (ec != std::errc()) return false;
   n = size_t(end - out);
   return true;
@@ -122,26 +130,18 @@ std::string ScaledDigits(double magnitude, int decimals) {
   return ScaledDigitsOfText(magnitude, decimals);
 }
 
-// `digits` (the value scaled by 10^decimals), led by zeros to one whole digit at least,
-// put into `out` with its point, and with a comma between thousands when `grouped`;
-// the length put. `out` has room for all that FewScaledDigits gives.
-size_t PutFixedDigits(const char* digits, size_t n, int decimals, bool grouped, char* out) {
-  const size_t places = size_t(decimals);
-  const size_t total = std::max(n, places + 1);
-  const size_t zeros = total - n;
-  const size_t whole = total - places;
-  size_t at = 0;
-  // Whole digits still to come before the next comma.
-  size_t untilComma = grouped ? (whole - 1) % 3 + 1 : total + 1;
-  for (size_t i = 0; i < total; ++i) {
-    if (i == whole) {
-      out[at++] = '.';
-    } else if (i < whole && untilComma == 0) {
-      out[at++] = ',';
-      untilComma = 3;
-    }
-    out[at++] = i < zeros ? '0' : digits[i - zeros];
-    --untilComma;
+// `whole` (the value scaled by 10^decimals, below 10^10) with its point, led by zeros
+// to one whole digit at least, and with a comma between thousands when `grouped`: built
+// from its last digit back, ending at `end`; where it starts.
+char* PutFixedWhole(uint64_t whole, int decimals, bool grouped, char* end) {
+  char* at = end;
+  for (int i = 0; i < decimals; ++i, whole /= 10) *--at = char('0' + whole % 10);
+  if (decimals > 0) *--at = '.';
+  for (int digits = 0;; whole /= 10) {
+    if (grouped && digits > 0 && digits % 3 == 0) *--at = ',';
+    *--at = char('0' + whole % 10);
+    ++digits;
+    if (whole < 10) break;
   }
   return at;
 }
@@ -191,32 +191,32 @@ std::string FormatThousandsOfText(Real6 value, int width, int decimals) {
 std::string FixedText(double value, int width, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   decimals = std::clamp(decimals, 0, 30);
-  char digits[24];
-  size_t n = 0;
-  if (!FewScaledDigits(std::fabs(value), decimals, digits, n))
+  uint64_t whole = 0;
+  if (!FewScaledWhole(std::fabs(value), decimals, whole))
     return FixedTextOfDigits(value, width, decimals, ScaledDigitsOfText(std::fabs(value), decimals));
-  // Digits from a whole number are all zeros only when they are "0".
-  const size_t sign = value < 0 && !(n == 1 && digits[0] == '0') ? 1 : 0;
-  char text[48] = {'-'};
-  const size_t length = sign + PutFixedDigits(digits, n, decimals, false, text + sign);
-  if (int(length) >= width) return std::string(text, length);
+  char text[48];
+  char* end = text + sizeof text;
+  char* start = PutFixedWhole(whole, decimals, false, end);
+  if (value < 0 && whole != 0) *--start = '-';
+  const size_t length = size_t(end - start);
+  if (int(length) >= width) return std::string(start, length);
   std::string padded(size_t(width) - length, ' ');
-  padded.append(text, length);
+  padded.append(start, length);
   return padded;
 }
 
 std::string FormatThousands(Real6 value, int width, int decimals) {
   const double v = value.value();
   const int places = std::clamp(decimals, 0, 30);
-  char digits[24];
-  size_t n = 0;
-  if (!FewScaledDigits(std::isfinite(v) ? std::fabs(v) : 0.0, places, digits, n))
+  uint64_t whole = 0;
+  if (!FewScaledWhole(std::isfinite(v) ? std::fabs(v) : 0.0, places, whole))
     return FormatThousandsOfText(value, width, decimals);
+  char text[48];
+  char* end = text + sizeof text;
+  char* start = PutFixedWhole(whole, places, true, end);
   // Every value below zero keeps its sign, also one whose digits round to nothing.
-  const size_t sign = v < 0 ? 1 : 0;
-  char text[48] = {'-'};
-  const size_t length = sign + PutFixedDigits(digits, n, places, true, text + sign);
-  return std::string(text, std::min<size_t>(length, 15));
+  if (v < 0) *--start = '-';
+  return std::string(start, std::min<size_t>(size_t(end - start), 15));
 }
 
 double PrintedCents(Real6 amount) {
@@ -224,8 +224,9 @@ double PrintedCents(Real6 amount) {
   const double cents = std::fabs(v) * 100.0;
   // The text rounds the amount's first eleven digits, which can only differ from
   // rounding the exact value when it lies next to a half cent.
-  const double fraction = cents - std::floor(cents);
-  if (cents < 1e13 && std::fabs(fraction - 0.5) > cents * 1e-10 + 1e-9) return std::copysign(std::round(cents), v);
+  const double down = std::floor(cents), fraction = cents - down;
+  if (cents < 1e13 && std::fabs(fraction - 0.5) > cents * 1e-10 + 1e-9)
+    return std::copysign(fraction > 0.5 ? down + 1 : down, v);
   const std::string digits = ScaledDigits(std::fabs(v), 2);
   double whole = 0.0;
   std::from_chars(digits.data(), digits.data() + digits.size(), whole);

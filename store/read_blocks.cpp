@@ -22,7 +22,7 @@ constexpr size_t MaxBytesHeld = 64 * 1024 * 1024;
 int32_t RecordsPerBlock(const RecordFile& f) { return int32_t(std::max<uint64_t>(1, BlockBytes / f.recordLength)); }
 
 // The block's bytes, as many as the file held of it when it was opened.
-const std::vector<uint8_t>& LoadedBlock(Store& s, RecordFile& f, int32_t block, int32_t n) {
+const ReadBlock& LoadedBlock(Store& s, RecordFile& f, int32_t block, int32_t n) {
   ReadBlocks& b = f.readBlocks;
   if (b.last != nullptr && b.lastBlock == block) return *b.last;
   if (auto at = b.blocks.find(block); at != b.blocks.end()) {
@@ -38,10 +38,10 @@ const std::vector<uint8_t>& LoadedBlock(Store& s, RecordFile& f, int32_t block, 
     b.bytesHeld = 0;
     b.last = nullptr;
   }
-  std::vector<uint8_t> bytes(length);
+  ReadBlock bytes{std::make_unique_for_overwrite<uint8_t[]>(length), 0};
   size_t got = 0;
-  CheckTransfer(s, f, DosRead(s.dos, f.handle, start, bytes, got), n);
-  bytes.resize(got);
+  CheckTransfer(s, f, DosRead(s.dos, f.handle, start, std::span<uint8_t>(bytes.bytes.get(), length), got), n);
+  bytes.size = std::min(got, length);
   b.bytesHeld += length;
   b.lastBlock = block;
   b.last = &b.blocks.emplace(block, std::move(bytes)).first->second;
@@ -53,10 +53,10 @@ const std::vector<uint8_t>& LoadedBlock(Store& s, RecordFile& f, int32_t block, 
 void ReadFromBlocks(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes) {
   if (n < 0) DamagedFile(s, f, n);
   const int32_t perBlock = RecordsPerBlock(f);
-  const std::vector<uint8_t>& block = LoadedBlock(s, f, n / perBlock, n);
+  const ReadBlock& block = LoadedBlock(s, f, n / perBlock, n);
   const size_t at = size_t(n % perBlock) * f.recordLength;
-  if (at + bytes.size() > block.size()) RecordCutShort(s, f, n);
-  std::copy_n(block.begin() + ptrdiff_t(at), bytes.size(), bytes.begin());
+  if (at + bytes.size() > block.size) RecordCutShort(s, f, n);
+  std::copy_n(block.bytes.get() + at, bytes.size(), bytes.begin());
   s.storeError = 0;
 }
 

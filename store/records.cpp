@@ -64,20 +64,9 @@ double DecodeReal6(std::span<const uint8_t> b) {
 // Arithmetic rounds every result: where the six-byte exponent needs no clamping, even
 // after a carry, the double's own fraction is rounded at 39 bits in place (a carry out
 // of it moves the exponent on, as the six-byte form does).
-Real6::Real6(double v) {
-  constexpr int Dropped = 52 - FractionBits;
-  constexpr uint64_t Low = (uint64_t(1) << Dropped) - 1, Half = uint64_t(1) << (Dropped - 1);
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
-  const int ieeeExponent = int((bits >> 52) & 0x7ff);
-  if (ieeeExponent < 1023 - 128 || ieeeExponent > 1023 + 125) {
-    v_ = DecodeReal6(EncodeReal6(v));
-    return;
-  }
-  const uint64_t rest = bits & Low;
-  uint64_t kept = bits & ~Low;
-  if (rest > Half || (rest == Half && (kept & (Low + 1)) != 0)) kept += Low + 1;
-  v_ = std::bit_cast<double>(kept);
-}
+static_assert(FractionBits == 39, "Real6's rounding in records.h keeps 39 fraction bits");
+
+double Real6::RoundedOutsideTheRange(double v) { return DecodeReal6(EncodeReal6(v)); }
 
 Real6 Real6::FromBytes(std::span<const uint8_t> six) {
   Real6 r;

@@ -2,6 +2,7 @@
 // All multi-byte integers are little-endian.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,11 +18,29 @@ namespace tf {
 class Real6 {
  public:
   constexpr Real6() = default;
-  Real6(double v);  // rounds to the nearest representable value
+  // Rounds to the nearest representable value: the 39 fraction bits of a six-byte real,
+  // ties to even. Inline for the amounts of the usual range, which reports round by the
+  // hundred thousand.
+  Real6(double v) {
+    constexpr int Dropped = 52 - 39;
+    constexpr uint64_t Low = (uint64_t(1) << Dropped) - 1, Half = uint64_t(1) << (Dropped - 1);
+    const uint64_t bits = std::bit_cast<uint64_t>(v);
+    const int ieeeExponent = int((bits >> 52) & 0x7ff);
+    if (ieeeExponent < 1023 - 128 || ieeeExponent > 1023 + 125) {
+      v_ = RoundedOutsideTheRange(v);
+      return;
+    }
+    const uint64_t rest = bits & Low;
+    uint64_t kept = bits & ~Low;
+    if (rest > Half || (rest == Half && (kept & (Low + 1)) != 0)) kept += Low + 1;
+    v_ = std::bit_cast<double>(kept);
+  }
   double value() const { return v_; }
   explicit operator double() const { return v_; }
 
   static Real6 FromBytes(std::span<const uint8_t> six);
+  // Below the smallest or above the largest six-byte real: what storing it keeps.
+  static double RoundedOutsideTheRange(double v);
   std::array<uint8_t, 6> ToBytes() const;
 
   friend Real6 operator+(Real6 a, Real6 b) { return Real6(a.v_ + b.v_); }

@@ -40,13 +40,18 @@ enum StoreErrorCode : int16_t {
 
 // The blocks of a file opened for reading only (store/read_blocks.cpp), each read in
 // one transfer when first needed and kept until the file is closed or let go.
+// A block's bytes, read into memory that is not cleared first: the read fills it.
+struct ReadBlock {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+};
 struct ReadBlocks {
   uint64_t fileBytes = 0;  // the file's size when it was opened
-  std::map<int32_t, std::vector<uint8_t>> blocks;
+  std::map<int32_t, ReadBlock> blocks;
   size_t bytesHeld = 0;
   // The block used last: a scan asks for the same one many times over.
   int32_t lastBlock = -1;
-  const std::vector<uint8_t>* last = nullptr;
+  const ReadBlock* last = nullptr;
 };
 
 struct RecordFile {
