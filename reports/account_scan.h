@@ -1,5 +1,6 @@
 // The reports read the accounts in key order of the account-number index.
 #pragma once
+#include <algorithm>
 #include <string_view>
 
 #include "ledger/ledger.h"
@@ -11,6 +12,11 @@ namespace tf {
 bool FirstAccountFrom(Ledger& l, std::string_view from, AccountRecord& a);
 // The account after the last one found; false at the end of the index.
 bool NextAccount(Ledger& l, AccountRecord& a);
+
+// Room for a copy of every account a walk can find, reserved before a report keeps
+// them: the ledger file's records, which its size bounds whatever its header says. A
+// copy grown step by step would touch its memory over again at every step.
+inline size_t AccountRoom(const Ledger& l) { return size_t(std::max(0, FileRecordCount(l.files.ledger))); }
 
 // The class digit of an account number, and its first three digits (a group).
 inline char ClassDigit(const AccountRecord& a) { return a.accountNumber.empty() ? ' ' : a.accountNumber[0]; }

@@ -136,8 +136,28 @@ int32_t CountedRecords(Ledger& l) {
   return std::min<int32_t>(inFile, std::max<int16_t>(l.control.journalEntriesUsed, 0));
 }
 
+// The journal's lines, or a history file's: the journal's are decoded one at a time
+// from its bytes as they are wanted, into a record whose strings keep their room, since
+// a full journal's 32,000 lines held decoded would be many megabytes more to touch.
+class JournalLines {
+ public:
+  explicit JournalLines(const std::vector<JournalRecord>& lines) : lines_(&lines) {}
+  explicit JournalLines(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  size_t size() const { return lines_ ? lines_->size() : bytes_.size() / JournalRecordSize; }
+  const JournalRecord& operator[](size_t n) {
+    if (lines_) return (*lines_)[n];
+    DecodeJournalRecordInto(std::span<const uint8_t>(bytes_).subspan(n * JournalRecordSize, JournalRecordSize), line_);
+    return line_;
+  }
+
+ private:
+  const std::vector<JournalRecord>* lines_ = nullptr;
+  std::vector<uint8_t> bytes_;
+  JournalRecord line_;
+};
+
 // The counted records in one transfer (a full journal is 3 MB).
-std::vector<JournalRecord> ReadCountedJournal(Ledger& l) {
+JournalLines ReadCountedJournal(Ledger& l) {
   std::vector<uint8_t> bytes(size_t(CountedRecords(l)) * JournalRecordSize);
   size_t got = 0;
   const DosResult r = DosRead(l.con.dos, l.files.journal, 0, bytes, got);
@@ -146,19 +166,16 @@ std::vector<JournalRecord> ReadCountedJournal(Ledger& l) {
     CloseAccountFiles(l);
     IoErrorFatal(l.con, code, l.files.journalFileName);
   }
-  std::vector<JournalRecord> lines;
-  lines.reserve(bytes.size() / JournalRecordSize);
-  for (size_t at = 0; at < bytes.size(); at += JournalRecordSize)
-    lines.push_back(DecodeJournalRecord(std::span<const uint8_t>(bytes).subspan(at, JournalRecordSize)));
-  return lines;
+  return JournalLines(std::move(bytes));
 }
 
 // Every title the journal names, looked up in account-number order, where neighbouring
 // numbers share the index pages already read.
-void LookUpTitles(Ledger& l, TransactionLines& t, const std::vector<JournalRecord>& lines) {
+void LookUpTitles(Ledger& l, TransactionLines& t, JournalLines& lines) {
   std::vector<uint64_t> keys;
   keys.reserve(2 * lines.size());
-  for (const JournalRecord& j : lines) {
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const JournalRecord& j = lines[n];
     for (const std::string* number : {&j.debitAccount, &j.creditAccount})
       if (!number->empty() && number->size() <= SortedNumberLength) keys.push_back(SortingKey(*number));
   }
@@ -174,7 +191,7 @@ namespace {
 
 // The report's pages: every line given, or the note of an empty journal; false when
 // the user stopped it.
-bool PrintJournalLines(Reports& r, const ReportHeader& header, bool empty, const std::vector<JournalRecord>& lines) {
+bool PrintJournalLines(Reports& r, const ReportHeader& header, bool empty, JournalLines lines) {
   StartReport(r, [&r, &header] { PrintHeader(r, header); });
   SendCompressOn(r);
   bool complete = false;
@@ -204,7 +221,8 @@ void PrintJournal(Reports& r) {
   ShowPrintingMessage(r, "Printing Transaction Journal");
   const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
   const bool empty = l.control.journalEntriesUsed == 0;
-  const bool complete = PrintJournalLines(r, header, empty, empty ? std::vector<JournalRecord>() : ReadCountedJournal(l));
+  const bool complete =
+      PrintJournalLines(r, header, empty, empty ? JournalLines(std::vector<uint8_t>()) : ReadCountedJournal(l));
   // The dialogue asks about a printout that the printer has taken whole, its last
   // codes included; a job the printer failed never leads to a clearing.
   if (complete && EndPrintJob(r) && r.offerJournalClearing) JournalClearingDialogue(l);
@@ -213,7 +231,7 @@ void PrintJournal(Reports& r) {
 void PrintHistoryJournal(Reports& r, const HistoryJournal& history) {
   ShowPrintingMessage(r, "Printing Transaction Journal " + BareFileName(history.fileName));
   const ReportHeader header = BuildReportHeader(r, ReportKind::HistoryJournal, BareFileName(history.fileName));
-  PrintJournalLines(r, header, history.lines.empty(), history.lines);
+  PrintJournalLines(r, header, history.lines.empty(), JournalLines(history.lines));
 }
 
 }  // namespace tf

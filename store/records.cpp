@@ -254,14 +254,18 @@ JournalBytes EncodeJournalRecord(const JournalRecord& r) {
   return b;
 }
 
-JournalRecord DecodeJournalRecord(std::span<const uint8_t> b) {
-  JournalRecord r;
+void DecodeJournalRecordInto(std::span<const uint8_t> b, JournalRecord& r) {
   r.transactionDate = GetDate(b, 0);
   r.transactionNumber = GetInt16(b, 6);
-  r.debitAccount = GetCountedText(b, 8, 6);
-  r.creditAccount = GetCountedText(b, 15, 6);
+  AssignCountedText(r.debitAccount, b, 8, 6);
+  AssignCountedText(r.creditAccount, b, 15, 6);
   r.amount = GetReal6(b, 22);
-  r.memo = GetCountedText(b, 28, 67);
+  AssignCountedText(r.memo, b, 28, 67);
+}
+
+JournalRecord DecodeJournalRecord(std::span<const uint8_t> b) {
+  JournalRecord r;
+  DecodeJournalRecordInto(b, r);
   return r;
 }
 

@@ -140,6 +140,8 @@ struct JournalRecord {
 using JournalBytes = std::array<uint8_t, JournalRecordSize>;
 JournalBytes EncodeJournalRecord(const JournalRecord& r);
 JournalRecord DecodeJournalRecord(std::span<const uint8_t> bytes);
+// The same into `r`, whose strings keep their room: a report decodes line after line.
+void DecodeJournalRecordInto(std::span<const uint8_t> bytes, JournalRecord& r);
 // The memo of every line of a split transaction but its last.
 inline const std::string ContinuationMemo = std::string(1, '\x1d');
 
