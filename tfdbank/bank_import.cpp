@@ -58,6 +58,40 @@ LeaveReason ReasonFor(const StatementRow& row, const AccountRule* rule, const Ba
   return LeaveReason::None;
 }
 
+// The bank's lines that a row may find itself in: none an import posted (the register
+// knows those rows), and a line a reconciliation cleared only for the row that cleared it.
+class TypedLines {
+ public:
+  TypedLines(const std::vector<BankLine>& lines, const BankRegister& reg) : lines_(lines), claimed_(lines.size()) {
+    std::map<LineKey, const RowKey*> imported, cleared;
+    for (const RegisterEntry& e : reg.entries) (e.kind == RegisterKind::Imported ? imported : cleared)[e.line] = &e.row;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      claimed_[i] = imported.count(lines[i].key) != 0;
+      const auto found = cleared.find(lines[i].key);
+      clearedBy_.push_back(found == cleared.end() ? nullptr : found->second);
+    }
+  }
+  // The oldest line left that holds the row, taken for it; -1 when none does.
+  int Take(const StatementRow& row, const BankRules& rules) {
+    int best = -1;
+    for (int i = 0; i < int(lines_.size()); ++i) {
+      if (claimed_[size_t(i)]) continue;
+      BankLine open = lines_[size_t(i)];
+      open.cleared = false;
+      const RowKey* by = clearedBy_[size_t(i)];
+      if (by ? !(*by == KeyOfRow(row)) : !RowFitsLine(row, open, rules)) continue;
+      if (best < 0 || OlderLine(lines_, i, best)) best = i;
+    }
+    if (best >= 0) claimed_[size_t(best)] = true;
+    return best;
+  }
+
+ private:
+  const std::vector<BankLine>& lines_;
+  std::vector<bool> claimed_;
+  std::vector<const RowKey*> clearedBy_;
+};
+
 }  // namespace
 
 const char* LeaveReasonText(LeaveReason reason) {
@@ -72,6 +106,7 @@ const char* LeaveReasonText(LeaveReason reason) {
     case LeaveReason::RuleNamesTheBank: return "its rule names the bank account itself";
     case LeaveReason::ZeroAmount: return "an amount of 0.00";
     case LeaveReason::TooLargeForOnePosting: return "more than 999,999.99, the most a line takes";
+    case LeaveReason::InTheJournal: return "already in the journal";
   }
   return "";
 }
@@ -102,14 +137,21 @@ std::string MemoOfRow(const StatementRow& row) {
 }
 
 ImportPlan PlanImport(const Statement& statement, const BankRules& rules, const ControlRecord& control,
-                      const BankRegister& reg, const std::function<bool(const std::string&)>& inChart) {
+                      const BankRegister& reg, const std::vector<BankLine>& bankLines,
+                      const std::function<bool(const std::string&)>& inChart) {
   ImportPlan plan;
   std::map<RowKey, int> posted = reg.CountRows(RegisterKind::Imported), seen;
+  TypedLines typed(bankLines, reg);
   for (const StatementRow& row : statement.rows) {
     PlannedRow p;
     p.row = &row;
     p.rule = FirstMatchingRule(rules, row.description);
     p.reason = InRegister(posted, seen, row) ? LeaveReason::AlreadyPosted : ReasonFor(row, p.rule, rules, control, inChart);
+    if (p.Posts())
+      if (const int line = typed.Take(row, rules); line >= 0) {
+        p.reason = LeaveReason::InTheJournal;
+        p.inJournalAs = bankLines[size_t(line)].key.number;
+      }
     if (p.Posts()) ++plan.toPost;
     plan.rows.push_back(p);
   }
@@ -132,7 +174,9 @@ std::string PreviewText(const ImportPlan& plan, const BankRules& rules, const st
   const size_t left = plan.rows.size() - size_t(plan.toPost);
   text += "Left, " + std::to_string(left) + (left == 1 ? " row" : " rows") + ":\n";
   for (const PlannedRow& p : plan.rows)
-    if (!p.Posts()) text += rowText(*p.row) + "  left: " + LeaveReasonText(p.reason) + "\n";
+    if (!p.Posts())
+      text += rowText(*p.row) + "  left: " + LeaveReasonText(p.reason) +
+              (p.reason == LeaveReason::InTheJournal ? " as transaction " + std::to_string(p.inJournalAs) : "") + "\n";
   return text;
 }
 
