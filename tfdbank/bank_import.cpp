@@ -62,34 +62,40 @@ LeaveReason ReasonFor(const StatementRow& row, const AccountRule* rule, const Ba
 // knows those rows), and a line a reconciliation cleared only for the row that cleared it.
 class TypedLines {
  public:
-  TypedLines(const std::vector<BankLine>& lines, const BankRegister& reg) : lines_(lines), claimed_(lines.size()) {
+  TypedLines(const std::vector<BankLine>& lines, const BankRegister& reg) : lines_(lines) {
     std::map<LineKey, const RowKey*> imported, cleared;
     for (const RegisterEntry& e : reg.entries) (e.kind == RegisterKind::Imported ? imported : cleared)[e.line] = &e.row;
     for (size_t i = 0; i < lines.size(); ++i) {
-      claimed_[i] = imported.count(lines[i].key) != 0;
+      if (imported.count(lines[i].key)) continue;
       const auto found = cleared.find(lines[i].key);
-      clearedBy_.push_back(found == cleared.end() ? nullptr : found->second);
+      byCents_[lines[i].key.cents].push_back({int(i), found == cleared.end() ? nullptr : found->second});
     }
   }
   // The oldest line left that holds the row, taken for it; -1 when none does.
   int Take(const StatementRow& row, const BankRules& rules) {
-    int best = -1;
-    for (int i = 0; i < int(lines_.size()); ++i) {
-      if (claimed_[size_t(i)]) continue;
-      BankLine open = lines_[size_t(i)];
+    const auto found = byCents_.find(row.cents > 0 ? row.cents : -row.cents);
+    if (found == byCents_.end()) return -1;
+    std::vector<Candidate>& candidates = found->second;
+    auto best = candidates.end();
+    for (auto c = candidates.begin(); c != candidates.end(); ++c) {
+      BankLine open = lines_[size_t(c->line)];
       open.cleared = false;
-      const RowKey* by = clearedBy_[size_t(i)];
-      if (by ? !(*by == KeyOfRow(row)) : !RowFitsLine(row, open, rules)) continue;
-      if (best < 0 || OlderLine(lines_, i, best)) best = i;
+      if (c->clearedBy ? !(*c->clearedBy == KeyOfRow(row)) : !RowFitsLine(row, open, rules)) continue;
+      if (best == candidates.end() || OlderLine(lines_, c->line, best->line)) best = c;
     }
-    if (best >= 0) claimed_[size_t(best)] = true;
-    return best;
+    if (best == candidates.end()) return -1;
+    const int line = best->line;
+    candidates.erase(best);
+    return line;
   }
 
  private:
+  struct Candidate {
+    int line;
+    const RowKey* clearedBy;  // the row that cleared the line, if one did
+  };
   const std::vector<BankLine>& lines_;
-  std::vector<bool> claimed_;
-  std::vector<const RowKey*> clearedBy_;
+  std::map<int64_t, std::vector<Candidate>> byCents_;  // the lines no import posted, by amount
 };
 
 }  // namespace
