@@ -3,6 +3,7 @@
 // after its last line; once the printer has taken a complete printout the user may
 // clear the journal.
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 #include <vector>
 
@@ -45,11 +46,15 @@ std::string NumberOfKey(uint64_t key) {
 
 // The transaction's lines so far, and the twelve characters that start the next; and
 // the titles looked up so far, since a journal names the same accounts again and again
-// and nothing changes an account while it prints: by sorting key in `titles`, in the
-// order they were looked up (which is the keys' order), any other in `otherTitles`.
+// and nothing changes an account while it prints: by sorting key in `titleKeys`, each
+// title at the same place in `titles`, in the order they were looked up (which is the
+// keys' order), any other in `otherTitles`. The keys apart are searched in memory the
+// processor keeps at hand: a full journal's are 200 KB, with their titles five times
+// that, and each line's search would wait for memory at every step.
 struct TransactionLines {
   int16_t count = 0;
-  std::vector<std::pair<uint64_t, std::string>> titles;
+  std::vector<uint64_t> titleKeys;
+  std::vector<std::string> titles;
   std::unordered_map<std::string, std::string> otherTitles;
   AccountRecord account;  // the last one read for its title, its strings' room kept
   void PutNextPrefix(std::string& text, const JournalRecord& j) {
@@ -68,9 +73,8 @@ struct TransactionLines {
 };
 
 const std::string* KnownTitle(TransactionLines& t, uint64_t key) {
-  const auto at = std::lower_bound(t.titles.begin(), t.titles.end(), key,
-                                   [](const auto& known, uint64_t k) { return known.first < k; });
-  return at != t.titles.end() && at->first == key ? &at->second : nullptr;
+  const auto at = std::lower_bound(t.titleKeys.begin(), t.titleKeys.end(), key);
+  return at != t.titleKeys.end() && *at == key ? &t.titles[size_t(at - t.titleKeys.begin())] : nullptr;
 }
 
 std::string LookUpTitle(Ledger& l, TransactionLines& t, const std::string& number) {
@@ -94,9 +98,10 @@ const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& nu
   std::string title = LookUpTitle(l, t, number);
   if (!sortable) return t.otherTitles.emplace(number, std::move(title)).first->second;
   // Looked up in key order, a title joins the end; out of order, it takes its place.
-  const auto at = std::lower_bound(t.titles.begin(), t.titles.end(), key,
-                                   [](const auto& known, uint64_t k) { return known.first < k; });
-  return t.titles.emplace(at, key, std::move(title))->second;
+  const auto at = std::lower_bound(t.titleKeys.begin(), t.titleKeys.end(), key);
+  const ptrdiff_t place = at - t.titleKeys.begin();
+  t.titleKeys.insert(at, key);
+  return *t.titles.insert(t.titles.begin() + place, std::move(title));
 }
 
 // Room for a whole line of the 132-column page and its figure, so that it is built in
@@ -169,18 +174,54 @@ JournalLines ReadCountedJournal(Ledger& l) {
   return JournalLines(std::move(bytes));
 }
 
+// The sorting keys of every account number the lines name, ascending, each once. The
+// numbers of six digits (all of a sound ledger's) are marked in a table of a million
+// bits and read back in order, several times faster than sorting a full journal's
+// 64,000 keys; any other is sorted and joins them in its place.
+constexpr uint32_t SixDigitNumbers = 1000000;
+bool SixDigits(const std::string& number, uint32_t& value) {
+  if (number.size() != SortedNumberLength) return false;
+  value = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + uint32_t(c - '0');
+  }
+  return true;
+}
+
+std::vector<uint64_t> NamedKeys(JournalLines& lines) {
+  std::vector<uint64_t> marked((SixDigitNumbers + 63) / 64), others;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const JournalRecord& j = lines[n];
+    for (const std::string* number : {&j.debitAccount, &j.creditAccount}) {
+      uint32_t value = 0;
+      if (SixDigits(*number, value))
+        marked[value / 64] |= uint64_t(1) << (value % 64);
+      else if (!number->empty() && number->size() <= SortedNumberLength)
+        others.push_back(SortingKey(*number));
+    }
+  }
+  std::sort(others.begin(), others.end());
+  others.erase(std::unique(others.begin(), others.end()), others.end());
+  std::vector<uint64_t> sixes;
+  for (size_t word = 0; word < marked.size(); ++word) {
+    for (uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+      uint32_t value = uint32_t(word * 64 + size_t(std::countr_zero(bits)));
+      char digits[SortedNumberLength];
+      for (size_t i = SortedNumberLength; i > 0; --i, value /= 10) digits[i - 1] = char('0' + value % 10);
+      sixes.push_back(SortingKey(std::string_view(digits, SortedNumberLength)));
+    }
+  }
+  std::vector<uint64_t> keys(sixes.size() + others.size());
+  std::merge(sixes.begin(), sixes.end(), others.begin(), others.end(), keys.begin());
+  return keys;
+}
+
 // Every title the journal names, looked up in account-number order, where neighbouring
 // numbers share the index pages already read.
 void LookUpTitles(Ledger& l, TransactionLines& t, JournalLines& lines) {
-  std::vector<uint64_t> keys;
-  keys.reserve(2 * lines.size());
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const JournalRecord& j = lines[n];
-    for (const std::string* number : {&j.debitAccount, &j.creditAccount})
-      if (!number->empty() && number->size() <= SortedNumberLength) keys.push_back(SortingKey(*number));
-  }
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const std::vector<uint64_t> keys = NamedKeys(lines);
+  t.titleKeys.reserve(keys.size());
   t.titles.reserve(keys.size());
   for (uint64_t key : keys) TitleOf(l, t, NumberOfKey(key));
 }
