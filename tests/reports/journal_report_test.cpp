@@ -83,6 +83,27 @@ TEST(JournalReport, PrefixesCarryTheDateThenTheNumberAndTheMemoClosesEachTransac
   EXPECT_EQ(p.status, -1);
 }
 
+// Numbers that are not six digits (a damaged or foreign line) find their titles as the
+// six-digit ones do, whatever order they come in, and one the index lacks is deleted.
+TEST(JournalReport, NumbersOfOtherShapesFindTheirTitlesBesideTheSixDigitOnes) {
+  JournalLedger p;
+  p.Add("12345", "Short number", "D", 0);
+  p.Add("6101X1", "Lettered number", "D", 0);
+  p.Add("999999", "Last of all", "C", 0);
+  p.Journal({Entry(7, "6101X1", "12345", 1, ""), Entry(8, "999999", "1234", 2, ""),
+             Entry(9, "12345", "100000", 3, ""), Entry(10, "610101", "6101X1", 4, "")});
+  const std::string noMemo = std::string(12, ' ') + CRLF + CRLF;
+  const std::string expected =
+      "\x0f" + Header() +  //
+      Debit(" 7/ 3/1989  6101X1  Lettered number", "1.00") + Credit("  TN     7      12345  Short number", "1.00") +
+      noMemo + Debit(" 7/ 3/1989  999999  Last of all", "2.00") +
+      Credit("  TN     8      1234  (Account deleted)", "2.00") + noMemo +
+      Debit(" 7/ 3/1989  12345  Short number", "3.00") + Credit("  TN     9      100000  Cash in bank", "3.00") +
+      noMemo + Debit(" 7/ 3/1989  610101  Rent", "4.00") +
+      Credit("  TN    10      6101X1  Lettered number", "4.00") + noMemo + "\f" + "\x12";
+  EXPECT_EQ(p.PrintJournal("n "), expected);
+}
+
 TEST(JournalReport, AnEmptyJournalSaysSoAndOffersNoClearing) {
   JournalLedger p;
   p.ChangeControl([](ControlRecord& c) { c.printerFlags = 0; });  // pages end in blank lines
