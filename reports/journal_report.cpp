@@ -49,12 +49,23 @@ std::string NumberOfKey(uint64_t key) {
 // and nothing changes an account while it prints: by sorting key in `titleKeys`, each
 // title at the same place in `titles`, in the order they were looked up (which is the
 // keys' order), any other in `otherTitles`. The keys apart are searched in memory the
-// processor keeps at hand: a full journal's are 200 KB, with their titles five times
-// that, and each line's search would wait for memory at every step.
+// processor keeps at hand (a full journal's are 200 KB, with their titles five times
+// that), and a title is a line of the cache in one table, not a string of its own
+// somewhere on the heap: each line printed would otherwise wait for memory.
+struct TitleSlot {
+  uint8_t length = 0;
+  char text[31] = {};  // an account's title is 28 characters at most
+  explicit TitleSlot(std::string_view title) : length(uint8_t(std::min(title.size(), sizeof text))) {
+    std::copy_n(title.data(), length, text);
+  }
+  std::string_view view() const { return {text, length}; }
+};
+static_assert(sizeof(TitleSlot) == 32);
+
 struct TransactionLines {
   int16_t count = 0;
   std::vector<uint64_t> titleKeys;
-  std::vector<std::string> titles;
+  std::vector<TitleSlot> titles;
   std::unordered_map<std::string, std::string> otherTitles;
   AccountRecord account;  // the last one read for its title, its strings' room kept
   void PutNextPrefix(std::string& text, const JournalRecord& j) {
@@ -72,12 +83,13 @@ struct TransactionLines {
   }
 };
 
-const std::string* KnownTitle(TransactionLines& t, uint64_t key) {
+const TitleSlot* KnownTitle(TransactionLines& t, uint64_t key) {
   const auto at = std::lower_bound(t.titleKeys.begin(), t.titleKeys.end(), key);
   return at != t.titleKeys.end() && *at == key ? &t.titles[size_t(at - t.titleKeys.begin())] : nullptr;
 }
 
-std::string LookUpTitle(Ledger& l, TransactionLines& t, const std::string& number) {
+// The title until the next look-up.
+std::string_view LookUpTitle(Ledger& l, TransactionLines& t, const std::string& number) {
   int32_t recordNumber = 0;
   FindKey(l.store, l.files.index, recordNumber, number);
   if (!l.store.storeOK) return "(Account deleted)";
@@ -87,21 +99,21 @@ std::string LookUpTitle(Ledger& l, TransactionLines& t, const std::string& numbe
   return t.account.title;
 }
 
-const std::string& TitleOf(Ledger& l, TransactionLines& t, const std::string& number) {
+std::string_view TitleOf(Ledger& l, TransactionLines& t, const std::string& number) {
   const bool sortable = number.size() <= SortedNumberLength;
   const uint64_t key = sortable ? SortingKey(number) : 0;
   if (sortable) {
-    if (const std::string* known = KnownTitle(t, key)) return *known;
+    if (const TitleSlot* known = KnownTitle(t, key)) return known->view();
   } else if (const auto known = t.otherTitles.find(number); known != t.otherTitles.end()) {
     return known->second;
   }
-  std::string title = LookUpTitle(l, t, number);
-  if (!sortable) return t.otherTitles.emplace(number, std::move(title)).first->second;
+  const std::string_view title = LookUpTitle(l, t, number);
+  if (!sortable) return t.otherTitles.emplace(number, std::string(title)).first->second;
   // Looked up in key order, a title joins the end; out of order, it takes its place.
   const auto at = std::lower_bound(t.titleKeys.begin(), t.titleKeys.end(), key);
   const ptrdiff_t place = at - t.titleKeys.begin();
   t.titleKeys.insert(at, key);
-  return *t.titles.insert(t.titles.begin() + place, std::move(title));
+  return t.titles.insert(t.titles.begin() + place, TitleSlot(title))->view();
 }
 
 // Room for a whole line of the 132-column page and its figure, so that it is built in
