@@ -32,10 +32,31 @@ std::vector<Entry> GatherFromRevenues(Ledger& l, Take take) {
   return list;
 }
 
+// Whether the code came before, marking it: a program digit, or a fund's two
+// characters (a code of another length is never marked, and looked for each time).
+bool SeenBefore(std::vector<bool>& seen, char program) {
+  const bool before = seen[uint8_t(program)];
+  seen[uint8_t(program)] = true;
+  return before;
+}
+bool SeenBefore(std::vector<bool>& seen, const std::string& fund) {
+  if (fund.size() != 2) return false;
+  const size_t number = size_t(uint8_t(fund[0])) << 8 | uint8_t(fund[1]);
+  const bool before = seen[number];
+  seen[number] = true;
+  return before;
+}
+
+// The statements' copy of thirty thousand accounts names a few codes: each is looked
+// for in the list only the first time it comes.
 template <typename Entry, typename Take>
 std::vector<Entry> GatherFrom(const std::vector<AccountRecord>& accounts, Take take) {
   std::vector<Entry> list;
-  for (const AccountRecord& a : accounts) AddOnce(list, Entry(take(a)));
+  std::vector<bool> seen(65536);
+  for (const AccountRecord& a : accounts) {
+    const Entry e(take(a));
+    if (!SeenBefore(seen, e)) AddOnce(list, e);
+  }
   SortByCode(list);
   return list;
 }

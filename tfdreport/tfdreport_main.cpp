@@ -254,7 +254,7 @@ class FilePrintout : public tf::StreamedPrintout {
   }
 
  private:
-  static constexpr size_t BufferBytes = 256 * 1024;
+  static constexpr size_t BufferBytes = 64 * 1024;
   std::FILE* file_;
 };
 
