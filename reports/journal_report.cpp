@@ -68,6 +68,7 @@ struct TransactionLines {
   std::vector<TitleSlot> titles;
   std::unordered_map<std::string, std::string> otherTitles;
   AccountRecord account;  // the last one read for its title, its strings' room kept
+  FigureLine line;        // the line being built, its room kept from line to line
   void PutNextPrefix(std::string& text, const JournalRecord& j) {
     ++count;
     if (count == 1) {
@@ -122,7 +123,9 @@ constexpr size_t LineRoom = 160;
 
 void PrintRecord(Reports& r, TransactionLines& t, const JournalRecord& j) {
   Ledger& l = r.ledger;
-  FigureLine line;
+  FigureLine& line = t.line;
+  line.text.clear();
+  line.shift = 0;
   line.text.reserve(LineRoom);
   if (!j.debitAccount.empty()) {
     t.PutNextPrefix(line.text, j);

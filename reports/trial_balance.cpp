@@ -20,6 +20,7 @@ struct TrialBalanceState {
   RightColumns columns = RightColumns::Adjustments;
   char currentClass = '0';
   AmountSum classDebit, classCredit, grandDebit, grandCredit;
+  FigureLine line;  // an account's line, its room kept from one account to the next
 };
 
 bool DebitSideClass(char accountClass) { return accountClass == '1' || accountClass == '6'; }
@@ -61,8 +62,10 @@ void PrintAccountLine(Reports& r, TrialBalanceState& s, const AccountRecord& a) 
     s.currentClass = accountClass;
   }
   const bool debit = a.debitCredit == "D";
-  FigureLine line;
-  line.text.reserve(160);  // the whole line in one allocation
+  FigureLine& line = s.line;
+  line.text.clear();
+  line.shift = 0;
+  line.text.reserve(160);  // the whole line in one allocation, made once
   line.text.append(a.accountNumber).append("  ").append(a.title);
   line = AmountEndingAt(std::move(line), debit ? DebitColumn : CreditColumn, a.yearToDateBalance);
   if (s.columns == RightColumns::Budgets) line = WithBudgets(std::move(line), a);
