@@ -106,10 +106,12 @@ bool FewScaledWhole(double magnitude, int decimals, uint64_t& whole) {
   static constexpr double Scale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   if (decimals >= int(std::size(Scale))) return false;
   const double scaled = magnitude * Scale[decimals];
-  if (!(scaled < 1e10)) return false;
-  const double fraction = scaled - std::floor(scaled);
+  if (!(scaled >= 0.0 && scaled < 1e10)) return false;
+  // Below 10^10 and not below zero, the whole part is the value cut to an integer.
+  const uint64_t down = uint64_t(scaled);
+  const double fraction = scaled - double(down);
   if (!(std::fabs(fraction - 0.5) > scaled * 1e-10 + 1e-9)) return false;
-  whole = uint64_t(std::floor(scaled + 0.5));
+  whole = fraction > 0.5 ? down + 1 : down;
   return true;
 }
 
@@ -137,12 +139,19 @@ char* PutFixedWhole(uint64_t whole, int decimals, bool grouped, char* end) {
   char* at = end;
   for (int i = 0; i < decimals; ++i, whole /= 10) *--at = char('0' + whole % 10);
   if (decimals > 0) *--at = '.';
-  for (int digits = 0;; whole /= 10) {
-    if (grouped && digits > 0 && digits % 3 == 0) *--at = ',';
-    *--at = char('0' + whole % 10);
-    ++digits;
-    if (whole < 10) break;
+  while (grouped && whole >= 1000) {
+    const unsigned group = unsigned(whole % 1000);
+    whole /= 1000;
+    at -= 4;
+    at[0] = ',';
+    at[1] = char('0' + group / 100);
+    at[2] = char('0' + group / 10 % 10);
+    at[3] = char('0' + group % 10);
   }
+  do {
+    *--at = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
   return at;
 }
 
@@ -224,9 +233,10 @@ double PrintedCents(Real6 amount) {
   const double cents = std::fabs(v) * 100.0;
   // The text rounds the amount's first eleven digits, which can only differ from
   // rounding the exact value when it lies next to a half cent.
-  const double down = std::floor(cents), fraction = cents - down;
-  if (cents < 1e13 && std::fabs(fraction - 0.5) > cents * 1e-10 + 1e-9)
-    return std::copysign(fraction > 0.5 ? down + 1 : down, v);
+  if (cents < 1e13) {
+    const double down = double(uint64_t(cents)), fraction = cents - down;
+    if (std::fabs(fraction - 0.5) > cents * 1e-10 + 1e-9) return std::copysign(fraction > 0.5 ? down + 1 : down, v);
+  }
   const std::string digits = ScaledDigits(std::fabs(v), 2);
   double whole = 0.0;
   std::from_chars(digits.data(), digits.data() + digits.size(), whole);
