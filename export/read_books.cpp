@@ -104,27 +104,32 @@ std::string ReadCheckedControl(Ledger& l, ControlRecord& control) {
   return {};
 }
 
-namespace {
-
-std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
+std::string ReadEachAccount(Ledger& l, const EachAccount& each) {
   Store& s = l.store;
   LedgerFiles& f = l.files;
   int32_t ref = 0;
   std::string key;
+  AccountRecord a;
   ResetKeyPosition(f.index);
-  accounts.reserve(size_t(std::max(0, UsedRecordCount(f.ledger))));
   for (NextKey(s, f.index, ref, key); s.storeOK; NextKey(s, f.index, ref, key)) {
     AccountBytes bytes{};
     ReadRecord(s, f.ledger, ref, bytes);
-    AccountRecord a = DecodeAccountRecord(bytes);
+    DecodeAccountRecordInto(bytes, a);
     if (a.recordStatus != 0 || a.accountNumber != key)
       return Damaged(f.indexFileName, "key " + SafeText(key) + " leads to record " + std::to_string(ref) +
                                           ", which does not hold that account");
     for (Real6 v : {a.yearToDateBalance, a.periodBalance, a.yearlyBudget, a.periodBudget})
       if (!AmountInRange(v)) return Damaged(f.ledgerFileName, "account " + SafeText(key) + " holds an impossible amount");
-    accounts.push_back(std::move(a));
+    each(a);
   }
   return {};
+}
+
+namespace {
+
+std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
+  accounts.reserve(size_t(std::max(0, UsedRecordCount(l.files.ledger))));
+  return ReadEachAccount(l, [&accounts](AccountRecord& a) { accounts.push_back(std::move(a)); });
 }
 
 // What the last transaction number is trusted for, once the journal's length agrees.

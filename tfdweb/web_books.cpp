@@ -53,6 +53,19 @@ std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
   return ReadStandingBooks(m.machine.dos, control, {}, undone);
 }
 
+std::string ReadWebAccounts(const std::string& dir, ControlRecord& control, const EachAccount& each,
+                            const std::function<void()>& beforeEachRead) {
+  ReadMachine m(dir);
+  bool undone = false;
+  return ReadStandingBooks(
+      m.machine.dos, control,
+      [&each](Ledger& l) {
+        if (std::string why = ReadEachAccount(l, each); !why.empty()) return why;
+        return CheckJournalAgainstControl(l, l.control);
+      },
+      undone, beforeEachRead);
+}
+
 std::string ReadWebJournal(const std::string& dir, Books& books) {
   ReadMachine m(dir);
   return ReadStandingBooks(
