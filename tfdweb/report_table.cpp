@@ -25,9 +25,30 @@ bool PartsFigures(std::string_view line, size_t wordStart, size_t blank) {
   return IsFigure(line.substr(wordStart, blank - wordStart)) && IsFigure(WordAt(line, blank + 1));
 }
 
-// Cuts one printed line (code page 437, no codes left) into its cells.
-ReportLine CellsOf(std::string_view line) {
-  ReportLine out;
+bool Plain(std::string_view text) {
+  for (const char ch : text)
+    if (uint8_t(ch) >= 0x80) return false;
+  return true;
+}
+
+// The cell's text as UTF-8: the printed characters themselves when they are ASCII.
+std::string_view Utf8Of(std::string_view cp437, std::deque<std::string>& converted) {
+  if (Plain(cp437)) return cp437;
+  std::string& text = converted.emplace_back();
+  text.reserve(cp437.size() * 2);
+  for (const char ch : cp437) {
+    const uint8_t b = uint8_t(ch);
+    if (b < 0x80) {
+      text.push_back(ch);
+    } else {
+      AppendUtf8(text, Cp437ToUnicode(b));
+    }
+  }
+  return text;
+}
+
+// Cuts one printed line (code page 437, no codes left) into its cells, appended to `cells`.
+void CellsOf(std::string_view line, std::vector<ReportCell>& cells, std::deque<std::string>& converted) {
   size_t at = 0;
   while (at < line.size()) {
     if (line[at] == ' ') {
@@ -43,22 +64,9 @@ ReportLine CellsOf(std::string_view line) {
       }
       ++end;
     }
-    ReportCell cell;
-    cell.column = int(at);
-    cell.width = int(end - at);
-    cell.text.reserve(end - at);
-    for (const char ch : line.substr(at, end - at)) {
-      const uint8_t b = uint8_t(ch);
-      if (b < 0x80) {
-        cell.text.push_back(ch);
-      } else {
-        AppendUtf8(cell.text, Cp437ToUnicode(b));
-      }
-    }
-    out.cells.push_back(std::move(cell));
+    cells.push_back(ReportCell{int(at), int(end - at), Utf8Of(line.substr(at, end - at), converted)});
     at = end;
   }
-  return out;
 }
 
 bool IsFigure(std::string_view text) {
@@ -80,14 +88,21 @@ bool IsRule(std::string_view text) {
 
 }  // namespace
 
-std::vector<ReportPage> ReportPages(std::string_view bytes, const std::vector<std::string>& printerCodes) {
-  std::vector<ReportPage> pages(1);
-  std::string line;
-  bool lineHasText = false;
+PrintedReport ReportPages(std::string_view bytes, const std::vector<std::string>& printerCodes) {
+  PrintedReport report;
+  PrintedReport::Held& held = *report.held;
+  std::string& printed = held.printed;
+  printed.reserve(bytes.size());
+  // First every line's characters, each line where it starts in `printed`; the cells are
+  // cut once `printed` is whole, so that they can point into it.
+  std::vector<size_t> lineStarts;
+  std::vector<ReportPage>& pages = report.pages;
+  pages.emplace_back();
+  size_t lineStart = 0;
   auto endLine = [&] {
-    pages.back().lines.push_back(CellsOf(line));
-    line.clear();
-    lineHasText = false;
+    pages.back().lines.emplace_back();
+    lineStarts.push_back(lineStart);
+    lineStart = printed.size();
   };
   // The bytes a printer's code may start with: only there is it looked for.
   std::array<bool, 256> codeStart{};
@@ -100,8 +115,7 @@ std::vector<ReportPage> ReportPages(std::string_view bytes, const std::vector<st
     if (plain(ch)) {
       size_t end = i + 1;
       while (end < bytes.size() && plain(bytes[end])) ++end;
-      line.append(bytes, i, end - i);
-      lineHasText = true;
+      printed.append(bytes, i, end - i);
       i = end;
       continue;
     }
@@ -121,16 +135,33 @@ std::vector<ReportPage> ReportPages(std::string_view bytes, const std::vector<st
       endLine();
     } else if (ch == '\f') {
       // A form feed ends the page; what follows it on its line opens the next.
-      if (lineHasText || !line.empty()) endLine();
+      if (printed.size() > lineStart) endLine();
       if (!pages.back().lines.empty()) pages.emplace_back();
     } else if (uint8_t(ch) >= 0x20 && ch != 0x7F) {
-      line.push_back(ch);
-      lineHasText = true;
+      printed.push_back(ch);
     }
   }
-  if (!line.empty()) endLine();
+  if (printed.size() > lineStart) endLine();
   if (pages.back().lines.empty() && pages.size() > 1) pages.pop_back();
-  return pages;
+  // Then the cells, and each line's share of them once they stand still.
+  lineStarts.push_back(printed.size());
+  std::vector<size_t> firstCells;
+  firstCells.reserve(lineStarts.size());
+  held.cells.reserve(printed.size() / 8);
+  const std::string_view text = printed;
+  for (size_t n = 0; n + 1 < lineStarts.size(); ++n) {
+    firstCells.push_back(held.cells.size());
+    CellsOf(text.substr(lineStarts[n], lineStarts[n + 1] - lineStarts[n]), held.cells, held.converted);
+  }
+  firstCells.push_back(held.cells.size());
+  const std::span<const ReportCell> cells = held.cells;
+  size_t n = 0;
+  for (ReportPage& p : pages)
+    for (ReportLine& l : p.lines) {
+      l.cells = cells.subspan(firstCells[n], firstCells[n + 1] - firstCells[n]);
+      ++n;
+    }
+  return report;
 }
 
 std::string ReportLineText(const ReportLine& line) {
@@ -172,19 +203,27 @@ void AppendNumber(std::string& html, int n) {
   html.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
 }
 
-void AppendPage(std::string& html, const ReportPage& page) {
-  // The page's grid: every column a cell of it starts or ends at.
-  std::vector<int> edges{0};
+// The page's grid: every column a cell of it starts or ends at, and the first. `grid`
+// becomes, at each such column, how many of them come before it.
+void GridOf(const ReportPage& page, std::vector<int>& grid) {
+  int widest = 0;
   for (const ReportLine& l : page.lines)
-    for (const ReportCell& c : l.cells) {
-      edges.push_back(c.column);
-      edges.push_back(c.column + c.width);
-    }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  auto index = [&edges](int column) {
-    return int(std::lower_bound(edges.begin(), edges.end(), column) - edges.begin());
-  };
+    if (!l.cells.empty()) widest = std::max(widest, l.cells.back().column + l.cells.back().width);
+  grid.assign(size_t(widest) + 1, 0);
+  grid[0] = 1;
+  for (const ReportLine& l : page.lines)
+    for (const ReportCell& c : l.cells) grid[size_t(c.column)] = grid[size_t(c.column + c.width)] = 1;
+  int before = 0;
+  for (int& g : grid) {
+    const int edge = g;
+    g = before;
+    before += edge;
+  }
+}
+
+void AppendPage(std::string& html, const ReportPage& page, std::vector<int>& grid) {
+  GridOf(page, grid);
+  auto index = [&grid](int column) { return grid[size_t(column)]; };
   html += "<tbody class=\"page\">\n";
   for (const ReportLine& l : page.lines) {
     if (l.cells.empty()) {
@@ -225,9 +264,10 @@ void AppendPage(std::string& html, const ReportPage& page) {
 
 }  // namespace
 
-void AppendReportTable(std::string& html, const std::vector<ReportPage>& pages) {
+void AppendReportTable(std::string& html, const PrintedReport& pages) {
   html += "<table class=\"report\">\n";
-  for (const ReportPage& p : pages) AppendPage(html, p);
+  std::vector<int> grid;
+  for (const ReportPage& p : pages) AppendPage(html, p, grid);
   html += "</table>\n";
 }
 
