@@ -139,10 +139,13 @@ WebAnswer ReportAnswer(const std::string& dir, const Route& route) {
     return a;
   }
   const std::string base = std::string("/report/") + r->name;
-  std::string body = "<p class=\"formats\"><a href=\"" + base + ".pdf\">As PDF</a> <a href=\"" + base +
-                     ".txt\">As printed (text)</a></p>\n";
-  AppendReportTable(body, ReportPages(bytes, {c.compressOnCodes, c.compressOffCodes}));
-  return Html(PageHtml(HeadingOf(c, stamp), r->title, body));
+  std::string html;
+  AppendPageStart(html, HeadingOf(c, stamp), r->title);
+  html += "<p class=\"formats\"><a href=\"" + base + ".pdf\">As PDF</a> <a href=\"" + base +
+          ".txt\">As printed (text)</a></p>\n";
+  AppendReportTable(html, ReportPages(bytes, {c.compressOnCodes, c.compressOffCodes}));
+  AppendPageEnd(html);
+  return Html(std::move(html));
 }
 
 // ---- chart of accounts and an account

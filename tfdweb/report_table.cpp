@@ -104,11 +104,13 @@ PrintedReport ReportPages(std::string_view bytes, const std::vector<std::string>
     lineStarts.push_back(lineStart);
     lineStart = printed.size();
   };
-  // The bytes a printer's code may start with: only there is it looked for.
-  std::array<bool, 256> codeStart{};
+  // The bytes printed as they are: not a control byte, nor one a printer's code may
+  // start with (only there is a code looked for).
+  std::array<bool, 256> plainByte{};
+  for (int b = 0x20; b < 0x100; ++b) plainByte[size_t(b)] = b != 0x7F;
   for (const std::string& c : printerCodes)
-    if (!c.empty()) codeStart[uint8_t(c[0])] = true;
-  auto plain = [&codeStart](char ch) { return uint8_t(ch) >= 0x20 && ch != 0x7F && !codeStart[uint8_t(ch)]; };
+    if (!c.empty()) plainByte[uint8_t(c[0])] = false;
+  auto plain = [&plainByte](char ch) { return plainByte[uint8_t(ch)]; };
   size_t i = 0;
   while (i < bytes.size()) {
     const char ch = bytes[i];
@@ -198,10 +200,16 @@ bool ReportAmountCents(std::string_view text, long long& cents) {
 
 namespace {
 
-void AppendNumber(std::string& html, int n) {
-  char digits[12];
-  html.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
-}
+// A cell's tags, put together before they are appended at once.
+struct Tags {
+  char bytes[160];
+  size_t size = 0;
+  void Add(std::string_view text) {
+    text.copy(bytes + size, text.size());
+    size += text.size();
+  }
+  void Add(int n) { size = size_t(std::to_chars(bytes + size, bytes + sizeof bytes, n).ptr - bytes); }
+};
 
 // The page's grid: every column a cell of it starts or ends at, and the first. `grid`
 // becomes, at each such column, how many of them come before it.
@@ -234,25 +242,27 @@ void AppendPage(std::string& html, const ReportPage& page, std::vector<int>& gri
     int at = 0;
     for (const ReportCell& c : l.cells) {
       const int start = index(c.column), end = index(c.column + c.width);
+      Tags tags;
       if (start > at) {
-        html += "<td colspan=\"";
-        AppendNumber(html, start - at);
-        html += "\"></td>";
+        tags.Add("<td colspan=\"");
+        tags.Add(start - at);
+        tags.Add("\"></td>");
       }
-      html += "<td";
+      tags.Add("<td");
       if (end - start > 1) {
-        html += " colspan=\"";
-        AppendNumber(html, end - start);
-        html += '"';
+        tags.Add(" colspan=\"");
+        tags.Add(end - start);
+        tags.Add("\"");
       }
       if (IsRule(c.text)) {
-        html += " class=\"rule\"";
+        tags.Add(" class=\"rule\"");
       } else if (IsFigure(c.text)) {
-        html += " class=\"n\"";
+        tags.Add(" class=\"n\"");
       }
-      html += " data-c=\"";
-      AppendNumber(html, c.column);
-      html += "\">";
+      tags.Add(" data-c=\"");
+      tags.Add(c.column);
+      tags.Add("\">");
+      html.append(tags.bytes, tags.size);
       AppendHtmlEscaped(html, c.text);
       html += "</td>";
       at = end;
@@ -265,6 +275,10 @@ void AppendPage(std::string& html, const ReportPage& page, std::vector<int>& gri
 }  // namespace
 
 void AppendReportTable(std::string& html, const PrintedReport& pages) {
+  // Room for every cell's tags and text, that the page grows once.
+  size_t lines = 0;
+  for (const ReportPage& p : pages) lines += p.lines.size();
+  html.reserve(html.size() + pages.held->printed.size() + pages.held->cells.size() * 56 + lines * 40 + 64);
   html += "<table class=\"report\">\n";
   std::vector<int> grid;
   for (const ReportPage& p : pages) AppendPage(html, p, grid);
