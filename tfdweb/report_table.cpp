@@ -25,15 +25,10 @@ bool PartsFigures(std::string_view line, size_t wordStart, size_t blank) {
   return IsFigure(line.substr(wordStart, blank - wordStart)) && IsFigure(WordAt(line, blank + 1));
 }
 
-bool Plain(std::string_view text) {
-  for (const char ch : text)
-    if (uint8_t(ch) >= 0x80) return false;
-  return true;
-}
-
-// The cell's text as UTF-8: the printed characters themselves when they are ASCII.
-std::string_view Utf8Of(std::string_view cp437, std::deque<std::string>& converted) {
-  if (Plain(cp437)) return cp437;
+// The cell's text as UTF-8: the printed characters themselves when they are ASCII
+// (`high` holds a byte of 0x80 or more when they are not).
+std::string_view Utf8Of(std::string_view cp437, bool high, std::deque<std::string>& converted) {
+  if (!high) return cp437;
   std::string& text = converted.emplace_back();
   text.reserve(cp437.size() * 2);
   for (const char ch : cp437) {
@@ -56,15 +51,18 @@ void CellsOf(std::string_view line, std::vector<ReportCell>& cells, std::deque<s
       continue;
     }
     size_t end = at, word = at;
+    uint8_t high = 0;
     // A cell goes on over single blanks, but for one between two figures.
     while (end < line.size()) {
-      if (line[end] == ' ') {
+      const char ch = line[end];
+      if (ch == ' ') {
         if (end + 1 >= line.size() || line[end + 1] == ' ' || PartsFigures(line, word, end)) break;
         word = end + 1;
       }
+      high |= uint8_t(ch);
       ++end;
     }
-    cells.push_back(ReportCell{int(at), int(end - at), Utf8Of(line.substr(at, end - at), converted)});
+    cells.push_back(ReportCell{int(at), int(end - at), Utf8Of(line.substr(at, end - at), high >= 0x80, converted)});
     at = end;
   }
 }
@@ -254,16 +252,22 @@ void AppendPage(std::string& html, const ReportPage& page, std::vector<int>& gri
         tags.Add(end - start);
         tags.Add("\"");
       }
-      if (IsRule(c.text)) {
+      // Rules and figures hold nothing to escape.
+      const bool rule = IsRule(c.text), figure = !rule && IsFigure(c.text);
+      if (rule) {
         tags.Add(" class=\"rule\"");
-      } else if (IsFigure(c.text)) {
+      } else if (figure) {
         tags.Add(" class=\"n\"");
       }
       tags.Add(" data-c=\"");
       tags.Add(c.column);
       tags.Add("\">");
       html.append(tags.bytes, tags.size);
-      AppendHtmlEscaped(html, c.text);
+      if (rule || figure) {
+        html += c.text;
+      } else {
+        AppendHtmlEscaped(html, c.text);
+      }
       html += "</td>";
       at = end;
     }
