@@ -104,7 +104,7 @@ std::string ReadCheckedControl(Ledger& l, ControlRecord& control) {
   return {};
 }
 
-std::string ReadEachAccount(Ledger& l, const EachAccount& each) {
+std::string ReadEachAccount(Ledger& l, const EachAccount& each, const WantedAccount& wanted) {
   Store& s = l.store;
   LedgerFiles& f = l.files;
   int32_t ref = 0;
@@ -112,6 +112,7 @@ std::string ReadEachAccount(Ledger& l, const EachAccount& each) {
   AccountRecord a;
   ResetKeyPosition(f.index);
   for (NextKey(s, f.index, ref, key); s.storeOK; NextKey(s, f.index, ref, key)) {
+    if (wanted && !wanted(key)) continue;
     AccountBytes bytes{};
     ReadRecord(s, f.ledger, ref, bytes);
     DecodeAccountRecordInto(bytes, a);

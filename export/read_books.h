@@ -39,8 +39,11 @@ std::string CheckJournalAgainstControl(Ledger& l, const ControlRecord& control);
 // checks them, handed to `each`, which may take the record's texts (the next account is
 // decoded into the same record): a page that needs a few accounts, or sums, keeps no
 // copy of the rest. An empty text, else what is damaged.
+// With `wanted`, asked of every key in turn, only the accounts it wants are read (and
+// checked): a page of the chart of accounts counts the keys and reads its rows alone.
 using EachAccount = std::function<void(AccountRecord&)>;
-std::string ReadEachAccount(Ledger& l, const EachAccount& each);
+using WantedAccount = std::function<bool(const std::string& key)>;
+std::string ReadEachAccount(Ledger& l, const EachAccount& each, const WantedAccount& wanted = {});
 
 // A fatal store error on one of the account files, in words for the user (for
 // Store::fatalErrorReport).

@@ -179,13 +179,17 @@ WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
   const std::string wrong = ReadAccountSearch(q, s);
   const std::string text = Lower(s.text);
   // Only the rows of the page shown are kept: those of the page asked, or of the last
-  // page when there are fewer.
+  // page when there are fewer. With no search every account is a row, and only those up
+  // to the page asked are read; the rest are counted off the index.
   ControlRecord c;
   size_t accounts = 0, found = 0;
   std::vector<AccountRecord> rows;
   const size_t asked = size_t(s.page);
+  auto wanted = [&](const std::string&) {
+    const size_t k = accounts++;
+    return !text.empty() || k / AccountsPageRows + 1 <= asked;
+  };
   auto each = [&](AccountRecord& a) {
-    ++accounts;
     if (!Matches(a, text)) return;
     const size_t k = found++;
     if (k / AccountsPageRows + 1 > asked) return;
@@ -193,8 +197,10 @@ WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
     rows.push_back(std::move(a));
   };
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadWebAccounts(dir, c, each, [&] { accounts = found = 0, rows.clear(); }); !why.empty())
+  if (std::string why = ReadWebAccounts(dir, c, each, [&] { accounts = found = 0, rows.clear(); }, wanted);
+      !why.empty())
     return Unreadable(why);
+  if (text.empty()) found = accounts;
   const int pages = std::max(1, int((found + AccountsPageRows - 1) / AccountsPageRows));
   const int page = std::min(s.page, pages);
   std::string body = "<form class=\"filter\" method=\"get\" action=\"/accounts\"><label>Number or title "

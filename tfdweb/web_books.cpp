@@ -54,13 +54,13 @@ std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
 }
 
 std::string ReadWebAccounts(const std::string& dir, ControlRecord& control, const EachAccount& each,
-                            const std::function<void()>& beforeEachRead) {
+                            const std::function<void()>& beforeEachRead, const WantedAccount& wanted) {
   ReadMachine m(dir);
   bool undone = false;
   return ReadStandingBooks(
       m.machine.dos, control,
-      [&each](Ledger& l) {
-        if (std::string why = ReadEachAccount(l, each); !why.empty()) return why;
+      [&each, &wanted](Ledger& l) {
+        if (std::string why = ReadEachAccount(l, each, wanted); !why.empty()) return why;
         return CheckJournalAgainstControl(l, l.control);
       },
       undone, beforeEachRead);

@@ -13,11 +13,11 @@ namespace tf {
 
 // Every account and journal line (as tfdexport reads them). Empty text, else why not.
 std::string ReadWebBooks(const std::string& dir, Books& books);
-// SCR.TFD and each account (ReadEachAccount), with the journal's length checked against
+// SCR.TFD and each account (ReadEachAccount, `wanted` choosing), with the journal's length checked against
 // SCR.TFD but its lines not read, for the pages that show accounts alone. `beforeEachRead`
 // starts afresh what `each` gathered when a change overtook a read.
 std::string ReadWebAccounts(const std::string& dir, ControlRecord& control, const EachAccount& each,
-                            const std::function<void()>& beforeEachRead);
+                            const std::function<void()>& beforeEachRead, const WantedAccount& wanted = {});
 // SCR.TFD and the journal's lines alone, for the journal page (books.accounts empty).
 std::string ReadWebJournal(const std::string& dir, Books& books);
 // One account's history over the fiscal year, the history files cleared during the
