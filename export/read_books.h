@@ -44,6 +44,9 @@ std::string CheckJournalAgainstControl(Ledger& l, const ControlRecord& control);
 using EachAccount = std::function<void(AccountRecord&)>;
 using WantedAccount = std::function<bool(const std::string& key)>;
 std::string ReadEachAccount(Ledger& l, const EachAccount& each, const WantedAccount& wanted = {});
+// The same in the order the records are stored, for a reader to whom the order is
+// nothing (sums): the ledger's file is then read once from its start, not back and forth.
+std::string ReadEachAccountAsStored(Ledger& l, const EachAccount& each);
 
 // A fatal store error on one of the account files, in words for the user (for
 // Store::fatalErrorReport).

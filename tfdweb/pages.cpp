@@ -65,7 +65,7 @@ void AddToTotals(ClassTotals& t, const AccountRecord& a) {
 
 // SCR.TFD and the totals of the accounts: all the home page and the charts need of them.
 std::string ReadTotals(const std::string& dir, ControlRecord& c, ClassTotals& t) {
-  return ReadWebAccounts(
+  return ReadWebAccountsAsStored(
       dir, c, [&t](AccountRecord& a) { AddToTotals(t, a); }, [&t] { t = ClassTotals{}; });
 }
 

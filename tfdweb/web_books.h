@@ -18,6 +18,9 @@ std::string ReadWebBooks(const std::string& dir, Books& books);
 // starts afresh what `each` gathered when a change overtook a read.
 std::string ReadWebAccounts(const std::string& dir, ControlRecord& control, const EachAccount& each,
                             const std::function<void()>& beforeEachRead, const WantedAccount& wanted = {});
+// The same in the order the records are stored (ReadEachAccountAsStored), for sums.
+std::string ReadWebAccountsAsStored(const std::string& dir, ControlRecord& control, const EachAccount& each,
+                                    const std::function<void()>& beforeEachRead);
 // SCR.TFD and the journal's lines alone, for the journal page (books.accounts empty).
 std::string ReadWebJournal(const std::string& dir, Books& books);
 // One account's history over the fiscal year, the history files cleared during the
