@@ -53,6 +53,36 @@ std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
   return ReadStandingBooks(m.machine.dos, control, {}, undone);
 }
 
+namespace {
+
+// SCR.TFD and `accounts`, then the journal's length checked against SCR.TFD.
+std::string ReadAccountsAlone(const std::string& dir, ControlRecord& control, const BooksRead& accounts,
+                              const std::function<void()>& beforeEachRead) {
+  ReadMachine m(dir);
+  bool undone = false;
+  return ReadStandingBooks(
+      m.machine.dos, control,
+      [&accounts](Ledger& l) {
+        if (std::string why = accounts(l); !why.empty()) return why;
+        return CheckJournalAgainstControl(l, l.control);
+      },
+      undone, beforeEachRead);
+}
+
+}  // namespace
+
+std::string ReadWebAccounts(const std::string& dir, ControlRecord& control, const EachAccount& each,
+                            const std::function<void()>& beforeEachRead, const WantedAccount& wanted) {
+  return ReadAccountsAlone(
+      dir, control, [&](Ledger& l) { return ReadEachAccount(l, each, wanted); }, beforeEachRead);
+}
+
+std::string ReadWebAccountsAsStored(const std::string& dir, ControlRecord& control, const EachAccount& each,
+                                    const std::function<void()>& beforeEachRead) {
+  return ReadAccountsAlone(
+      dir, control, [&](Ledger& l) { return ReadEachAccountAsStored(l, each); }, beforeEachRead);
+}
+
 std::string ReadWebJournal(const std::string& dir, Books& books) {
   ReadMachine m(dir);
   return ReadStandingBooks(

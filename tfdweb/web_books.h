@@ -2,15 +2,25 @@
 // machine of its own, so that pages drawn at once never share state and a writer waits
 // for at most one of them.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "export/export_books.h"
+#include "export/read_books.h"
 #include "reports/account_history.h"
 
 namespace tf {
 
 // Every account and journal line (as tfdexport reads them). Empty text, else why not.
 std::string ReadWebBooks(const std::string& dir, Books& books);
+// SCR.TFD and each account (ReadEachAccount, `wanted` choosing), with the journal's length checked against
+// SCR.TFD but its lines not read, for the pages that show accounts alone. `beforeEachRead`
+// starts afresh what `each` gathered when a change overtook a read.
+std::string ReadWebAccounts(const std::string& dir, ControlRecord& control, const EachAccount& each,
+                            const std::function<void()>& beforeEachRead, const WantedAccount& wanted = {});
+// The same in the order the records are stored (ReadEachAccountAsStored), for sums.
+std::string ReadWebAccountsAsStored(const std::string& dir, ControlRecord& control, const EachAccount& each,
+                                    const std::function<void()>& beforeEachRead);
 // SCR.TFD and the journal's lines alone, for the journal page (books.accounts empty).
 std::string ReadWebJournal(const std::string& dir, Books& books);
 // One account's history over the fiscal year, the history files cleared during the
