@@ -62,10 +62,40 @@ struct TitleSlot {
 };
 static_assert(sizeof(TitleSlot) == 32);
 
+// Where the keys of each first three digits lie among the sorted keys, so that a
+// search starts among a few dozen of them rather than all; empty until the titles are
+// all looked up (and again once a title joins out of order).
+constexpr uint64_t PrefixStep = uint64_t(1) << 32;  // a key's last three characters and length
+struct KeyRanges {
+  std::vector<std::pair<uint32_t, uint32_t>> ofPrefix;  // [000] to [999]: first, end
+  static int PrefixOf(uint64_t key) {
+    int prefix = 0;
+    for (int shift = 48; shift >= 32; shift -= 8) {
+      const int c = int((key >> shift) & 0xFF);
+      if (c < '0' || c > '9') return -1;
+      prefix = prefix * 10 + (c - '0');
+    }
+    return prefix;
+  }
+  static uint64_t FirstKeyOf(int prefix) {
+    return uint64_t('0' + prefix / 100) << 48 | uint64_t('0' + prefix / 10 % 10) << 40 | uint64_t('0' + prefix % 10) << 32;
+  }
+  void Build(const std::vector<uint64_t>& keys) {
+    ofPrefix.resize(1000);
+    for (int prefix = 0; prefix < 1000; ++prefix) {
+      const uint64_t first = FirstKeyOf(prefix);
+      const auto from = std::lower_bound(keys.begin(), keys.end(), first);
+      const auto to = std::lower_bound(from, keys.end(), first + PrefixStep);
+      ofPrefix[size_t(prefix)] = {uint32_t(from - keys.begin()), uint32_t(to - keys.begin())};
+    }
+  }
+};
+
 struct TransactionLines {
   int16_t count = 0;
   std::vector<uint64_t> titleKeys;
   std::vector<TitleSlot> titles;
+  KeyRanges ranges;
   std::unordered_map<std::string, std::string> otherTitles;
   AccountRecord account;  // the last one read for its title, its strings' room kept
   FigureLine line;        // the line being built, its room kept from line to line
@@ -85,8 +115,14 @@ struct TransactionLines {
 };
 
 const TitleSlot* KnownTitle(TransactionLines& t, uint64_t key) {
-  const auto at = std::lower_bound(t.titleKeys.begin(), t.titleKeys.end(), key);
-  return at != t.titleKeys.end() && *at == key ? &t.titles[size_t(at - t.titleKeys.begin())] : nullptr;
+  auto from = t.titleKeys.begin(), to = t.titleKeys.end();
+  if (const int prefix = KeyRanges::PrefixOf(key); prefix >= 0 && !t.ranges.ofPrefix.empty()) {
+    const auto [first, end] = t.ranges.ofPrefix[size_t(prefix)];
+    from = t.titleKeys.begin() + first;
+    to = t.titleKeys.begin() + end;
+  }
+  const auto at = std::lower_bound(from, to, key);
+  return at != to && *at == key ? &t.titles[size_t(at - t.titleKeys.begin())] : nullptr;
 }
 
 // The title until the next look-up.
@@ -113,6 +149,7 @@ std::string_view TitleOf(Ledger& l, TransactionLines& t, const std::string& numb
   // Looked up in key order, a title joins the end; out of order, it takes its place.
   const auto at = std::lower_bound(t.titleKeys.begin(), t.titleKeys.end(), key);
   const ptrdiff_t place = at - t.titleKeys.begin();
+  if (at != t.titleKeys.end()) t.ranges.ofPrefix.clear();
   t.titleKeys.insert(at, key);
   return t.titles.insert(t.titles.begin() + place, TitleSlot(title))->view();
 }
@@ -239,6 +276,7 @@ void LookUpTitles(Ledger& l, TransactionLines& t, JournalLines& lines) {
   t.titleKeys.reserve(keys.size());
   t.titles.reserve(keys.size());
   for (uint64_t key : keys) TitleOf(l, t, NumberOfKey(key));
+  t.ranges.Build(t.titleKeys);
 }
 
 }  // namespace
