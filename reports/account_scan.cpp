@@ -45,10 +45,4 @@ std::string FundCode(const AccountRecord& a) {
   return code;
 }
 
-bool FundCodeIs(const AccountRecord& a, std::string_view fund) {
-  if (fund.size() != 2) return false;
-  const std::string& n = a.accountNumber;
-  return (n.size() > 4 ? n[4] : ' ') == fund[0] && (n.size() > 5 ? n[5] : ' ') == fund[1];
-}
-
 }  // namespace tf

@@ -24,7 +24,12 @@ inline std::string GroupPrefix(const AccountRecord& a) { return a.accountNumber.
 // The fourth digit, and the fifth and sixth; blanks where a damaged number has none.
 char ProgramDigit(const AccountRecord& a);
 std::string FundCode(const AccountRecord& a);
-// FundCode(a) == fund, without making the code: the statements ask it of every account.
-bool FundCodeIs(const AccountRecord& a, std::string_view fund);
+// FundCode(a) == fund, without making the code: the statements ask it of every account
+// for every fund, inline.
+inline bool FundCodeIs(const AccountRecord& a, std::string_view fund) {
+  if (fund.size() != 2) return false;
+  const std::string& n = a.accountNumber;
+  return (n.size() > 4 ? n[4] : ' ') == fund[0] && (n.size() > 5 ? n[5] : ' ') == fund[1];
+}
 
 }  // namespace tf
