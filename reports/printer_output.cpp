@@ -78,9 +78,8 @@ void SendCompressOff(Reports& r) {
   FlushPrinter(r);
 }
 
-bool CheckStop(Reports& r, bool resendCodes) {
+bool StopAfterKey(Reports& r, bool resendCodes) {
   Console& c = r.ledger.con;
-  if (!KeyPressed(c.dos)) return false;
   if (ReadKeyByte(c.dos) != KeyEsc) return false;
   FlushPrinter(r);
   WriteAt(c, "STOP NOW? (Y/N)", 9, 7);

@@ -35,10 +35,15 @@ void FlushPrinter(Reports& r);
 bool EndPrintJob(Reports& r);
 // One report, one print job: what a caller of the entry points runs.
 void PrintAsJob(Reports& r, ReportEntry print);
-// Esc while printing: true when the user confirmed "STOP NOW?"; any other key is
-// thrown away. `resendCodes`: the 132-column reports send compressOnCodes again when
-// the user goes on.
-bool CheckStop(Reports& r, bool resendCodes);
+// The key a poll found: true when it was Esc and the user confirmed "STOP NOW?"; any
+// other key is thrown away. `resendCodes`: the 132-column reports send compressOnCodes
+// again when the user goes on.
+bool StopAfterKey(Reports& r, bool resendCodes);
+// Esc while printing, as StopAfterKey says; inline up to the poll, which the statements
+// make for every account of every scope.
+inline bool CheckStop(Reports& r, bool resendCodes) {
+  return KeyPressed(r.ledger.con.dos) && StopAfterKey(r, resendCodes);
+}
 // The printing message of a report: the screen cleared, `message` at column 9 of row
 // 3 and `note` at column 9 of row 5 (a report that cannot be stopped says so there).
 void ShowPrintingMessage(Reports& r, std::string_view message, std::string_view note = "Press ESC to cancel ");
