@@ -151,7 +151,7 @@ void PrintVarianceLine(VarianceRun& run, const std::string& label, std::string_v
   const Real6 periodVariance = Variance(revenue, m.periodActual, m.periodBudget).amount();
   const Real6 yearBudget = YearToDateBudget(run, m.yearlyBudget.amount());
   const Real6 yearVariance = Variance(revenue, yearActual, yearBudget);
-  FigureLine line{label + "  " + std::string(title)};
+  FigureLine line = LineStartingWith({label, "  ", title});
   line = AmountEndingAt(AmountEndingAt(std::move(line), 48, periodActual), 60, periodBudget);
   line = PercentEndingAt(AmountEndingAt(std::move(line), 72, periodVariance), 77,
                          VariancePercent(periodVariance, periodBudget));

@@ -138,7 +138,8 @@ void PrintRevenueTotal(IncomeRun& run, const Scope& s) {
 void PrintAccountLine(IncomeRun& run, const Scope& s, const AccountRecord& a) {
   const Slots& t = s.totals;
   FigureLine line =
-      AmountAndPercent({a.accountNumber + "  " + a.title}, 49, 77, a.periodBalance, t.revenuePeriod.amount());
+      AmountAndPercent(LineStartingWith({a.accountNumber, "  ", a.title}), 49, 77, a.periodBalance,
+                       t.revenuePeriod.amount());
   PrintLine(run.r, AmountAndPercent(std::move(line), 95, 123, a.yearToDateBalance, t.revenueYear.amount()).text, 1);
 }
 

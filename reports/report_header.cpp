@@ -17,6 +17,13 @@ std::string EndAt(std::string line, int column, std::string_view text) {
   return start > 1 ? PlaceAt(std::move(line), start, text) : line + std::string(text);
 }
 
+FigureLine LineStartingWith(std::initializer_list<std::string_view> parts) {
+  FigureLine line;
+  line.text.reserve(160);
+  for (std::string_view part : parts) line.text += part;
+  return line;
+}
+
 FigureLine FigureEndingAt(FigureLine line, int column, std::string_view figure) {
   const int end = column + line.shift;
   const int start = end - int(figure.size()) + 1;

@@ -1,5 +1,6 @@
 // The pieces of the reports' header lines and where each report places them.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ struct FigureLine {
   std::string text;
   int shift = 0;
 };
+// A line begun with `parts`, with room for the rest of a 132-column line at once.
+FigureLine LineStartingWith(std::initializer_list<std::string_view> parts);
 // `figure` ending in `column` (moved by the shift so far).
 FigureLine FigureEndingAt(FigureLine line, int column, std::string_view figure);
 // An amount through FormatThousands(amount, 15, 2), ending in `column`.
