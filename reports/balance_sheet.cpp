@@ -42,10 +42,10 @@ bool IsFundBalanceAccount(const AccountRecord& a) { return GroupPrefix(a) == "30
 
 // The line's amount ending in column 49 (68 for a subtotal) and its percent of total
 // assets ending in column 77, the "%" after it.
-std::string AmountAndPercent(BalanceRun& run, std::string text, int amountColumn, Real6 amount) {
+std::string AmountAndPercent(BalanceRun& run, FigureLine line, int amountColumn, Real6 amount) {
   const Real6 base = run.totalAssets.amount();
   const std::string percent = AmountsEqual(base, Real6(0.0)) ? std::string() : PercentText(amount, base);
-  return PercentEndingAt(AmountEndingAt({std::move(text)}, amountColumn, amount), 77, percent + "%").text;
+  return PercentEndingAt(AmountEndingAt(std::move(line), amountColumn, amount), 77, percent + "%").text;
 }
 
 // Passes 2 and 3: the fund balances, then the clearing account that must follow them.
@@ -107,14 +107,14 @@ Real6 AmountPrinted(BalanceRun& run, const AccountRecord& a, bool firstClearing)
 
 void PrintGroupSubtotal(BalanceRun& run) {
   if (run.groupCount > 1)
-    PrintLine(run.r, AmountAndPercent(run, run.groupPrefix + "     -- Total ---", 68, run.groupSum.amount()), 1);
+    PrintLine(run.r, AmountAndPercent(run, {run.groupPrefix + "     -- Total ---"}, 68, run.groupSum.amount()), 1);
   run.groupCount = 0;
   run.groupSum = AmountSum();
 }
 
 void PrintClosingLine(BalanceRun& run, std::string_view label, AmountSum amount) {
   PrintLine(run.r, "", 1);
-  PrintLine(run.r, AmountAndPercent(run, std::string(label), 49, amount.amount()), 2);
+  PrintLine(run.r, AmountAndPercent(run, {std::string(label)}, 49, amount.amount()), 2);
 }
 
 AmountSum SectionTotal(const BalanceRun& run, int section) {
@@ -142,7 +142,7 @@ void PrintAccountLine(BalanceRun& run, const AccountRecord& a, Real6 amount) {
     run.groupPrefix = GroupPrefix(a);
   }
   EnterSection(run, SectionOfClass(ClassDigit(a)));
-  PrintLine(run.r, AmountAndPercent(run, a.accountNumber + "  " + a.title, 49, amount), 1);
+  PrintLine(run.r, AmountAndPercent(run, LineStartingWith({a.accountNumber, "  ", a.title}), 49, amount), 1);
   run.groupSum += amount;
   ++run.groupCount;
   if (ClassDigit(a) == '2') run.totalLiabilities += amount;
