@@ -17,9 +17,10 @@ void PrintHeader(Reports& r, const ReportHeader& h) {
 }
 
 // The side in column 42 (D) or 44 (C), the program digit in 54, the fund in 66-67.
-// Built in one string: the chart prints one for every account.
-std::string ChartLine(const AccountRecord& a) {
-  std::string line;
+// Built in one string, whose room the next account's line keeps: the chart prints one
+// for every account.
+void PutChartLine(const AccountRecord& a, std::string& line) {
+  line.clear();
   line.reserve(72);
   line.append(a.accountNumber).append("  ").append(a.title);
   if (line.size() < 41) line.resize(41, ' ');
@@ -29,16 +30,16 @@ std::string ChartLine(const AccountRecord& a) {
   const size_t fund = line.size();
   if (a.accountNumber.size() > 4) line.append(a.accountNumber, 4, 2);
   line.resize(fund + 2, ' ');
-  return line;
 }
 
-void PrintChartLine(Reports& r, char& currentClass, const AccountRecord& a) {
+void PrintChartLine(Reports& r, char& currentClass, const AccountRecord& a, std::string& line) {
   if (ClassDigit(a) != currentClass) {
     PrintLine(r, "", 1);
     PrintLine(r, AccountClassName(AccountClassOf(a.accountNumber)), 2);
     currentClass = ClassDigit(a);
   }
-  PrintLine(r, ChartLine(a), 1);
+  PutChartLine(a, line);
+  PrintLine(r, line, 1);
 }
 
 std::string CountsLine(const ControlRecord& c) {
@@ -56,8 +57,9 @@ void PrintChartOfAccounts(Reports& r) {
   char currentClass = '0';
   bool stopped = false;
   AccountRecord a;
+  std::string line;
   for (bool found = FirstAccountFrom(l, "", a); found && !(stopped = CheckStop(r, false)); found = NextAccount(l, a))
-    PrintChartLine(r, currentClass, a);
+    PrintChartLine(r, currentClass, a, line);
   if (!stopped) {
     PrintLine(r, "", 1);
     PrintLine(r, CountsLine(l.control), 1);
