@@ -54,8 +54,8 @@ void PrintBudgetLine(Reports& r, BudgetListingState& s, const AccountRecord& a) 
     s.currentGroup = accountClass;
   }
   PrintLine(r,
-            AmountEndingAt(AmountEndingAt({a.accountNumber + "  " + a.title}, PeriodColumn, a.periodBudget), YearColumn,
-                           a.yearlyBudget)
+            AmountEndingAt(AmountEndingAt(LineStartingWith({a.accountNumber, "  ", a.title}), PeriodColumn, a.periodBudget),
+                           YearColumn, a.yearlyBudget)
                 .text,
             1);
   if (s.currentGroup == '5') {
