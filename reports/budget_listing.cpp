@@ -53,11 +53,9 @@ void PrintBudgetLine(Reports& r, BudgetListingState& s, const AccountRecord& a) 
     PrintLine(r, accountClass == '5' ? "REVENUES" : accountClass == '6' ? "EXPENSES" : "", 2);
     s.currentGroup = accountClass;
   }
-  PrintLine(r,
-            AmountEndingAt(AmountEndingAt(LineStartingWith({a.accountNumber, "  ", a.title}), PeriodColumn, a.periodBudget),
-                           YearColumn, a.yearlyBudget)
-                .text,
-            1);
+  FigureLine line = LineStartingWith({a.accountNumber, "  ", a.title});
+  line = AmountEndingAt(std::move(line), PeriodColumn, a.periodBudget);
+  PrintLine(r, AmountEndingAt(std::move(line), YearColumn, a.yearlyBudget).text, 1);
   if (s.currentGroup == '5') {
     s.revenuePeriod += a.periodBudget;
     s.revenueYear += a.yearlyBudget;

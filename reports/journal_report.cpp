@@ -78,7 +78,8 @@ struct KeyRanges {
     return prefix;
   }
   static uint64_t FirstKeyOf(int prefix) {
-    return uint64_t('0' + prefix / 100) << 48 | uint64_t('0' + prefix / 10 % 10) << 40 | uint64_t('0' + prefix % 10) << 32;
+    return uint64_t('0' + prefix / 100) << 48 | uint64_t('0' + prefix / 10 % 10) << 40 |
+           uint64_t('0' + prefix % 10) << 32;
   }
   void Build(const std::vector<uint64_t>& keys) {
     ofPrefix.resize(1000);
