@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "changes/data_lock.h"
+#include "changes/rollback.h"
 #include "console/dates.h"
 #include "ledger/data_files.h"
 #include "ledger/ledger.h"
@@ -241,6 +243,56 @@ std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead&
     if (stands) return failure;
     if (tries == OvertakenReadTries) return OvertakenReadText();
   }
+}
+
+namespace {
+
+// A file of the books' folder, whole, unless it is not there.
+std::string CopyFile(FileSystem& fs, const std::string& name, std::vector<MemoryFile>& files) {
+  std::string path;
+  FileHandle h;
+  DosResult r = fs.Resolve(name, path);
+  if (r.ok()) r = fs.Open(path, OpenMode::ReadOnly, h);
+  if (r.code == DosFileNotFound) return {};
+  if (!r.ok()) return OpenFailure(name, r);
+  uint64_t size = 0;
+  r = fs.Size(h, size);
+  MemoryFile copy{path.substr(path.find_last_of('/') + 1), {}};
+  size_t got = 0;
+  if (r.ok()) {
+    copy.bytes.resize(size_t(size));
+    r = fs.Read(h, 0, copy.bytes, got);
+  }
+  fs.Close(h);
+  if (!r.ok() || got != copy.bytes.size()) return BareName(name) + " could not be read (" + DosResultReason(r) + ")";
+  files.push_back(std::move(copy));
+  return {};
+}
+
+std::vector<std::string> NamesToCopy(Ledger& l, bool withHistory, const std::string& folder) {
+  const LedgerFiles& f = l.files;
+  std::vector<std::string> names = {f.controlFileName, f.ledgerFileName,  f.indexFileName,
+                                    f.journalFileName, folder + "/" + ChangeCountFileName};
+  if (withHistory)
+    for (std::string& name : HistoryFileNames(l)) names.push_back(std::move(name));
+  return names;
+}
+
+}  // namespace
+
+std::string CopyStandingBooks(Dos& dos, bool withHistory, std::string& folder, std::vector<MemoryFile>& files,
+                              bool& undone) {
+  ControlRecord control;
+  return ReadStandingBooks(
+      dos, control,
+      [&](Ledger& l) {
+        if (DosResult r = FolderOf(*dos.files, l.files.controlFileName, folder); !r.ok())
+          return OpenFailure(l.files.controlFileName, r);
+        for (const std::string& name : NamesToCopy(l, withHistory, folder))
+          if (std::string failure = CopyFile(*dos.files, name, files); !failure.empty()) return failure;
+        return std::string();
+      },
+      undone, [&files] { files.clear(); });
 }
 
 std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {
