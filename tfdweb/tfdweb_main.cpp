@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/dos/dos.h"
 #include "platform/host/run_program.h"
@@ -162,6 +163,7 @@ int Serve(const CommandLine& c) {
   tf::ServerSettings settings;
   settings.booksDir = real;
   settings.requestSeconds = c.requestSeconds;
+  settings.threads = tf::PageThreads(std::thread::hardware_concurrency());
   std::free(real);
   if (std::string why = tf::FindBooks(settings.booksDir); !why.empty()) return Fail(Refused, why);
 

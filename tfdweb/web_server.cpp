@@ -13,11 +13,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tfdweb/pages.h"
 #include "tfdweb/password.h"
@@ -106,6 +108,8 @@ std::string CheckCertificate(const std::string& certPem, const std::string& keyP
   return {};
 }
 
+int PageThreads(unsigned cores) { return std::max(2, int(cores / 5)); }
+
 // ---- the server's state
 
 namespace {
@@ -126,6 +130,7 @@ struct Request {
   std::string uri;  // as sent: path and query, undecoded
   bool started = false;
   size_t bodyBytes = 0;
+  bool refused = false;  // a wrong password: answered when its wait is over
 };
 
 std::string RandomToken() {
@@ -168,24 +173,58 @@ struct WebServer::State {
   std::mutex watchLock;
   std::condition_variable watchWake;
   std::map<MHD_Connection*, Watched> watched;
+  // The connections let in and not yet started, one at most for each of the server's
+  // threads (each takes its connections in one at a time): with `watched`, what
+  // counts against the connection limit.
+  int admitting = 0;
+  // Wrong passwords waiting for their answer, set aside so that no thread waits.
+  std::multimap<Clock::time_point, MHD_Connection*> delayed;
   bool stopping = false;
   std::thread watch;
 
   bool tls() const { return !settings.certPem.empty(); }
 
-  // Cuts off a connection whose request has not come whole in time: its socket is
-  // shut down and the library, finding it closed, lets it go.
-  void WatchSlowRequests() {
+  // Cuts off a connection whose request has not come whole in time (its socket is shut
+  // down and the library, finding it closed, lets it go), and takes up the wrong
+  // passwords whose wait is over.
+  void WatchRequests() {
     std::unique_lock<std::mutex> hold(watchLock);
-    while (!stopping) {
-      watchWake.wait_for(hold, std::chrono::milliseconds(250));
+    for (bool last = false; !last;) {
+      auto wake = Clock::now() + std::chrono::milliseconds(250);
+      if (!delayed.empty()) wake = std::min(wake, delayed.begin()->first);
+      watchWake.wait_until(hold, wake);
+      last = stopping;  // every connection set aside is taken up before the library stops
       const auto now = Clock::now();
       for (auto& [connection, w] : watched)
         if (!w.answering && w.fd >= 0 && now - w.since > std::chrono::seconds(settings.requestSeconds)) {
           ::shutdown(w.fd, SHUT_RDWR);
           w.fd = -1;
         }
+      std::vector<MHD_Connection*> due;
+      while (!delayed.empty() && (last || delayed.begin()->first <= now)) {
+        due.push_back(delayed.begin()->second);
+        delayed.erase(delayed.begin());
+      }
+      // Outside the lock: the library's own locks are taken in there.
+      hold.unlock();
+      for (MHD_Connection* c : due) MHD_resume_connection(c);
+      hold.lock();
     }
+  }
+
+  // Sets the connection aside until `due`, when its request is answered again; at once
+  // when the server stops.
+  void Delay(MHD_Connection* c, Clock::time_point due) {
+    MHD_suspend_connection(c);
+    {
+      const std::lock_guard<std::mutex> hold(watchLock);
+      if (!stopping) {
+        delayed.emplace(due, c);
+        watchWake.notify_all();
+        return;
+      }
+    }
+    MHD_resume_connection(c);
   }
 
   bool SessionValid(const char* cookie) {
@@ -295,9 +334,11 @@ WebAnswer Text(int status, const char* text) {
   return a;
 }
 
-// Whether the request may see the books; `askPassword` when it is to be asked. A good password
-// given by Basic authentication opens a session kept in a cookie.
-bool Authorised(WebServer::State& s, MHD_Connection* c, std::string& newCookie, bool& askPassword) {
+// Whether the request may see the books; `askPassword` when it is to be asked, `wait` how
+// long before a wrong one is answered. A good password given by Basic authentication
+// opens a session kept in a cookie.
+bool Authorised(WebServer::State& s, MHD_Connection* c, std::string& newCookie, bool& askPassword,
+                std::chrono::milliseconds& wait) {
   if (s.settings.passwordHash.empty()) return true;
   if (s.SessionValid(MHD_lookup_connection_value(c, MHD_COOKIE_KIND, CookieName))) return true;
   char* password = nullptr;
@@ -315,7 +356,7 @@ bool Authorised(WebServer::State& s, MHD_Connection* c, std::string& newCookie, 
     newCookie = s.NewSession();
     return true;
   }
-  if (given) std::this_thread::sleep_for(s.NoteFailure(address));
+  if (given) wait = s.NoteFailure(address);
   askPassword = true;
   return false;
 }
@@ -365,14 +406,23 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* /*url*/, const char*
     *uploadSize = 0;
     return request->bodyBytes > MostBodyBytes ? MHD_NO : MHD_YES;
   }
+  if (request->refused)  // its wait is over
+    return Queue(c, Text(401, "The password of this web view is needed.\n"), "", s.tls(), true);
   SetAnswering(s, c, true);
   const Route route = RouteRequest(method, uri.substr(0, mark));
   if (s.settings.passwordHash.empty() && !LoopbackHost(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Host")))
     return Queue(c, Text(421, "This web view answers only to the loopback address's names.\n"), "", s.tls());
   std::string cookie;
   bool askPassword = false;
-  if (!Authorised(s, c, cookie, askPassword))
+  std::chrono::milliseconds wait{0};
+  if (!Authorised(s, c, cookie, askPassword, wait)) {
+    request->refused = true;
+    if (wait.count() > 0) {
+      s.Delay(c, Clock::now() + wait);
+      return MHD_YES;
+    }
     return Queue(c, Text(401, "The password of this web view is needed.\n"), "", s.tls(), askPassword);
+  }
   const QueryParameters query = ParseQuery(mark == std::string_view::npos ? std::string_view() : uri.substr(mark + 1));
   return Queue(c, AnswerPage(s.settings.booksDir, route, query), cookie, s.tls());
 }
@@ -389,10 +439,28 @@ void RequestEnds(void* cls, MHD_Connection* c, void** context, MHD_RequestTermin
   SetAnswering(*static_cast<WebServer::State*>(cls), c, false);
 }
 
+// Whether this thread let a connection in that has not started yet.
+thread_local bool admittingHere = false;
+
+// The connection limit over all the server's threads (the library splits its own
+// limit between them, which would refuse connections while others are free).
+MHD_Result Admit(void* cls, const sockaddr* /*address*/, socklen_t /*length*/) {
+  auto& s = *static_cast<WebServer::State*>(cls);
+  const std::lock_guard<std::mutex> hold(s.watchLock);
+  if (admittingHere) --s.admitting;  // the last one let in here never started
+  admittingHere = false;
+  if (int(s.watched.size()) + s.admitting >= s.settings.connectionLimit) return MHD_NO;
+  ++s.admitting;
+  admittingHere = true;
+  return MHD_YES;
+}
+
 void ConnectionNotice(void* cls, MHD_Connection* c, void** /*socketContext*/, MHD_ConnectionNotificationCode code) {
   auto& s = *static_cast<WebServer::State*>(cls);
   const std::lock_guard<std::mutex> hold(s.watchLock);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    if (admittingHere) --s.admitting;
+    admittingHere = false;
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
     s.watched[c] = Watched{info ? info->connect_fd : -1, Clock::now(), false};
   } else {
@@ -413,12 +481,15 @@ WebServer::~WebServer() { Stop(); }
 std::string WebServer::Start(const ServerSettings& settings, int listenFd) {
   State& s = *state_;
   s.settings = settings;
-  unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG |
-                   MHD_USE_POLL;
+  // A few threads, each drawing one page at a time and serving its connections' bytes
+  // between pages: pages wait their turn rather than take the cores from tfd.
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (s.tls()) flags |= MHD_USE_TLS;
+  const unsigned threads = unsigned(std::max(1, settings.threads));
   s.daemon = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &Answer, &s, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s, MHD_OPTION_LISTEN_SOCKET, listenFd, MHD_OPTION_CONNECTION_LIMIT,
-      unsigned(settings.connectionLimit), MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(settings.perAddressLimit),
+      flags, 0, &Admit, &s, &Answer, &s, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s,
+      MHD_OPTION_LISTEN_SOCKET, listenFd, MHD_OPTION_CONNECTION_LIMIT, unsigned(settings.connectionLimit) * threads,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(settings.perAddressLimit),
       MHD_OPTION_CONNECTION_TIMEOUT, unsigned(settings.idleSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       settings.connectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &RequestBegins, &s, MHD_OPTION_NOTIFY_COMPLETED,
       &RequestEnds, &s, MHD_OPTION_NOTIFY_CONNECTION, &ConnectionNotice, &s,
@@ -428,23 +499,24 @@ std::string WebServer::Start(const ServerSettings& settings, int listenFd) {
     ::close(listenFd);
     return "the HTTP server could not start";
   }
-  s.watch = std::thread([&s] { s.WatchSlowRequests(); });
+  s.watch = std::thread([&s] { s.WatchRequests(); });
   return {};
 }
 
 void WebServer::Stop() {
   State& s = *state_;
-  if (s.daemon) {
-    // Stop taking connections first, so the watch ends with nothing left to cut.
-    MHD_stop_daemon(s.daemon);
-    s.daemon = nullptr;
-  }
+  // The watch takes up the connections set aside as it ends: the library is stopped
+  // with none of them left.
   {
     const std::lock_guard<std::mutex> hold(s.watchLock);
     s.stopping = true;
   }
   s.watchWake.notify_all();
   if (s.watch.joinable()) s.watch.join();
+  if (s.daemon) {
+    MHD_stop_daemon(s.daemon);
+    s.daemon = nullptr;
+  }
 }
 
 }  // namespace tf
