@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "changes/data_lock.h"
-#include "changes/rollback.h"
 #include "console/dates.h"
 #include "ledger/data_files.h"
 #include "ledger/ledger.h"
@@ -247,35 +246,50 @@ std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead&
 
 namespace {
 
-// A file of the books' folder, whole, unless it is not there.
-std::string CopyFile(FileSystem& fs, const std::string& name, std::vector<MemoryFile>& files) {
-  std::string path;
-  FileHandle h;
-  DosResult r = fs.Resolve(name, path);
-  if (r.ok()) r = fs.Open(path, OpenMode::ReadOnly, h);
-  if (r.code == DosFileNotFound) return {};
-  if (!r.ok()) return OpenFailure(name, r);
+// An open file of the books' folder, whole.
+std::string CopyOpenFile(FileSystem& fs, FileHandle& h, std::string_view name, std::vector<MemoryFile>& files) {
   uint64_t size = 0;
-  r = fs.Size(h, size);
-  MemoryFile copy{path.substr(path.find_last_of('/') + 1), {}};
+  DosResult r = fs.Size(h, size);
+  MemoryFile copy{h.hostPath.substr(h.hostPath.find_last_of('/') + 1), {}};
   size_t got = 0;
   if (r.ok()) {
     copy.bytes.resize(size_t(size));
     r = fs.Read(h, 0, copy.bytes, got);
   }
-  fs.Close(h);
   if (!r.ok() || got != copy.bytes.size()) return BareName(name) + " could not be read (" + DosResultReason(r) + ")";
   files.push_back(std::move(copy));
   return {};
 }
 
-std::vector<std::string> NamesToCopy(Ledger& l, bool withHistory, const std::string& folder) {
-  const LedgerFiles& f = l.files;
-  std::vector<std::string> names = {f.controlFileName, f.ledgerFileName,  f.indexFileName,
-                                    f.journalFileName, folder + "/" + ChangeCountFileName};
+// A file of the books' folder, whole, unless it is not there.
+std::string CopyNamedFile(FileSystem& fs, const std::string& name, std::vector<MemoryFile>& files) {
+  FileHandle h;
+  const DosResult r = fs.Open(name, OpenMode::ReadOnly, h);
+  if (r.code == DosFileNotFound) return {};
+  if (!r.ok()) return OpenFailure(name, r);
+  std::string failure = CopyOpenFile(fs, h, name, files);
+  fs.Close(h);
+  return failure;
+}
+
+// The files OpenBooksForReading opened, through their handles (no name looked up again
+// while the lock is held), then the change count and the history files by name.
+std::string CopyBooks(Ledger& l, bool withHistory, const std::string& folder, std::vector<MemoryFile>& files) {
+  FileSystem& fs = *l.con.dos.files;
+  LedgerFiles& f = l.files;
+  const std::pair<FileHandle*, const std::string*> open[] = {{&f.controlFile, &f.controlFileName},
+                                                             {&f.ledger.handle, &f.ledgerFileName},
+                                                             {&f.index.file.handle, &f.indexFileName},
+                                                             {&f.journal, &f.journalFileName}};
+  for (const auto& [handle, name] : open)
+    if (handle->isOpen())
+      if (std::string failure = CopyOpenFile(fs, *handle, *name, files); !failure.empty()) return failure;
+  std::vector<std::string> named = {folder + "/" + ChangeCountFileName};
   if (withHistory)
-    for (std::string& name : HistoryFileNames(l)) names.push_back(std::move(name));
-  return names;
+    for (std::string& name : HistoryFileNames(l)) named.push_back(std::move(name));
+  for (const std::string& name : named)
+    if (std::string failure = CopyNamedFile(fs, name, files); !failure.empty()) return failure;
+  return {};
 }
 
 }  // namespace
@@ -286,11 +300,9 @@ std::string CopyStandingBooks(Dos& dos, bool withHistory, std::string& folder, s
   return ReadStandingBooks(
       dos, control,
       [&](Ledger& l) {
-        if (DosResult r = FolderOf(*dos.files, l.files.controlFileName, folder); !r.ok())
-          return OpenFailure(l.files.controlFileName, r);
-        for (const std::string& name : NamesToCopy(l, withHistory, folder))
-          if (std::string failure = CopyFile(*dos.files, name, files); !failure.empty()) return failure;
-        return std::string();
+        const std::string& anchor = l.files.controlFile.hostPath;
+        folder = anchor.substr(0, std::max<size_t>(1, anchor.find_last_of('/')));
+        return CopyBooks(l, withHistory, folder, files);
       },
       undone, [&files] { files.clear(); });
 }

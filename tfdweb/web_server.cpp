@@ -487,7 +487,7 @@ std::string WebServer::Start(const ServerSettings& settings, int listenFd) {
   if (s.tls()) flags |= MHD_USE_TLS;
   const unsigned threads = unsigned(std::max(1, settings.threads));
   s.daemon = MHD_start_daemon(
-      flags, 0, &Admit, &s, &Answer, &s, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s,
+      flags, 0, &Admit, &s, &Answer, &s, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s, MHD_OPTION_THREAD_POOL_SIZE, threads,
       MHD_OPTION_LISTEN_SOCKET, listenFd, MHD_OPTION_CONNECTION_LIMIT, unsigned(settings.connectionLimit) * threads,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(settings.perAddressLimit),
       MHD_OPTION_CONNECTION_TIMEOUT, unsigned(settings.idleSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
