@@ -563,6 +563,43 @@ TEST(WebViewPassword, IsKeptHashedAndAWrongOneIsRefusedAndSlowedAndAGoodOneOpens
   EXPECT_EQ(StopWebView(w, errors), 0);
 }
 
+// A wrong password waits for its answer without holding up anyone else: the server's
+// few threads (as many as the wrong passwords here, on most machines) go on drawing
+// pages meanwhile.
+TEST(WebViewPassword, AWrongOneWaitsWithoutHoldingUpOtherPages) {
+  if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir books;
+  ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
+  const std::string file = books.File("settings/password");
+  BinaryRun set;
+  set.program = BinaryPath("tfdweb");
+  set.args = {"--set-password", "--password-file", file};
+  set.input = "correct horse battery\n";
+  ASSERT_EQ(RunBinary(set).status, 0);
+  int status = 0;
+  std::string errors;
+  WebView w = StartWebView({"--password-file", file, books.path()}, {}, status, errors);
+  ASSERT_GT(w.pid, 0) << errors;
+  const HttpReply good = HttpGet(w.port, "/", Basic("anyone:correct horse battery"));
+  ASSERT_EQ(good.status, 200);
+  const std::string cookie = HeaderValue(good, "Set-Cookie");
+  const std::string session = "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n";
+
+  // Answered after one, two and four seconds.
+  std::vector<std::thread> wrong;
+  std::vector<int> refused(3);
+  for (int i = 0; i < 3; ++i)
+    wrong.emplace_back([&, i] { refused[size_t(i)] = HttpGet(w.port, "/", Basic("office:wrong horse")).status; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  HttpReply page;
+  const double seconds = SecondsOf([&] { page = HttpGet(w.port, "/accounts", session); });
+  EXPECT_EQ(page.status, 200);
+  EXPECT_LT(seconds, 0.7);
+  for (std::thread& t : wrong) t.join();
+  EXPECT_EQ(refused, (std::vector<int>{401, 401, 401}));
+  EXPECT_EQ(StopWebView(w, errors), 0) << errors;
+}
+
 TEST(WebViewPassword, UnderTlsTheCookieIsSecure) {
   if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
   if (std::system("command -v openssl >/dev/null && command -v curl >/dev/null") != 0)
