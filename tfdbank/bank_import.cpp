@@ -58,6 +58,46 @@ LeaveReason ReasonFor(const StatementRow& row, const AccountRule* rule, const Ba
   return LeaveReason::None;
 }
 
+// The bank's lines that a row may find itself in: none an import posted (the register
+// knows those rows), and a line a reconciliation cleared only for the row that cleared it.
+class TypedLines {
+ public:
+  TypedLines(const std::vector<BankLine>& lines, const BankRegister& reg) : lines_(lines) {
+    std::map<LineKey, const RowKey*> imported, cleared;
+    for (const RegisterEntry& e : reg.entries) (e.kind == RegisterKind::Imported ? imported : cleared)[e.line] = &e.row;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (imported.count(lines[i].key)) continue;
+      const auto found = cleared.find(lines[i].key);
+      byCents_[lines[i].key.cents].push_back({int(i), found == cleared.end() ? nullptr : found->second});
+    }
+  }
+  // The oldest line left that holds the row, taken for it; -1 when none does.
+  int Take(const StatementRow& row, const BankRules& rules) {
+    const auto found = byCents_.find(row.cents > 0 ? row.cents : -row.cents);
+    if (found == byCents_.end()) return -1;
+    std::vector<Candidate>& candidates = found->second;
+    auto best = candidates.end();
+    for (auto c = candidates.begin(); c != candidates.end(); ++c) {
+      BankLine open = lines_[size_t(c->line)];
+      open.cleared = false;
+      if (c->clearedBy ? !(*c->clearedBy == KeyOfRow(row)) : !RowFitsLine(row, open, rules)) continue;
+      if (best == candidates.end() || OlderLine(lines_, c->line, best->line)) best = c;
+    }
+    if (best == candidates.end()) return -1;
+    const int line = best->line;
+    candidates.erase(best);
+    return line;
+  }
+
+ private:
+  struct Candidate {
+    int line;
+    const RowKey* clearedBy;  // the row that cleared the line, if one did
+  };
+  const std::vector<BankLine>& lines_;
+  std::map<int64_t, std::vector<Candidate>> byCents_;  // the lines no import posted, by amount
+};
+
 }  // namespace
 
 const char* LeaveReasonText(LeaveReason reason) {
@@ -72,6 +112,7 @@ const char* LeaveReasonText(LeaveReason reason) {
     case LeaveReason::RuleNamesTheBank: return "its rule names the bank account itself";
     case LeaveReason::ZeroAmount: return "an amount of 0.00";
     case LeaveReason::TooLargeForOnePosting: return "more than 999,999.99, the most a line takes";
+    case LeaveReason::InTheJournal: return "already in the journal";
   }
   return "";
 }
@@ -102,14 +143,21 @@ std::string MemoOfRow(const StatementRow& row) {
 }
 
 ImportPlan PlanImport(const Statement& statement, const BankRules& rules, const ControlRecord& control,
-                      const BankRegister& reg, const std::function<bool(const std::string&)>& inChart) {
+                      const BankRegister& reg, const std::vector<BankLine>& bankLines,
+                      const std::function<bool(const std::string&)>& inChart) {
   ImportPlan plan;
   std::map<RowKey, int> posted = reg.CountRows(RegisterKind::Imported), seen;
+  TypedLines typed(bankLines, reg);
   for (const StatementRow& row : statement.rows) {
     PlannedRow p;
     p.row = &row;
     p.rule = FirstMatchingRule(rules, row.description);
     p.reason = InRegister(posted, seen, row) ? LeaveReason::AlreadyPosted : ReasonFor(row, p.rule, rules, control, inChart);
+    if (p.Posts())
+      if (const int line = typed.Take(row, rules); line >= 0) {
+        p.reason = LeaveReason::InTheJournal;
+        p.inJournalAs = bankLines[size_t(line)].key.number;
+      }
     if (p.Posts()) ++plan.toPost;
     plan.rows.push_back(p);
   }
@@ -132,7 +180,9 @@ std::string PreviewText(const ImportPlan& plan, const BankRules& rules, const st
   const size_t left = plan.rows.size() - size_t(plan.toPost);
   text += "Left, " + std::to_string(left) + (left == 1 ? " row" : " rows") + ":\n";
   for (const PlannedRow& p : plan.rows)
-    if (!p.Posts()) text += rowText(*p.row) + "  left: " + LeaveReasonText(p.reason) + "\n";
+    if (!p.Posts())
+      text += rowText(*p.row) + "  left: " + LeaveReasonText(p.reason) +
+              (p.reason == LeaveReason::InTheJournal ? " as transaction " + std::to_string(p.inJournalAs) : "") + "\n";
   return text;
 }
 

@@ -8,13 +8,14 @@
 #include "ledger/ledger.h"
 #include "tfdbank/bank_register.h"
 #include "tfdbank/bank_rules.h"
+#include "tfdbank/reconcile.h"
 #include "tfdbank/statement.h"
 
 namespace tf {
 
 enum class LeaveReason {
   None, NoRule, BeforePeriod, AfterPeriod, AfterProcessingDate, AlreadyPosted, AccountNotInChart, RuleNamesTheBank,
-  ZeroAmount, TooLargeForOnePosting,
+  ZeroAmount, TooLargeForOnePosting, InTheJournal,
 };
 const char* LeaveReasonText(LeaveReason reason);
 
@@ -25,6 +26,7 @@ struct PlannedRow {
   const StatementRow* row = nullptr;
   const AccountRule* rule = nullptr;  // the one that chose the account, when one did
   LeaveReason reason = LeaveReason::None;
+  int16_t inJournalAs = 0;  // InTheJournal: the transaction that holds it
   bool Posts() const { return reason == LeaveReason::None; }
 };
 
@@ -34,8 +36,12 @@ struct ImportPlan {
 };
 
 // Decides for every row; `inChart` says whether an account number is in the chart.
+// `bankLines` are the bank account's journal lines (AddBankLines): a row that would post
+// but that a line no import posted already holds (typed at the entry screen, matched as a
+// reconciliation matches) is left, each line standing for one row at most.
 ImportPlan PlanImport(const Statement& statement, const BankRules& rules, const ControlRecord& control,
-                      const BankRegister& reg, const std::function<bool(const std::string&)>& inChart);
+                      const BankRegister& reg, const std::vector<BankLine>& bankLines,
+                      const std::function<bool(const std::string&)>& inChart);
 
 // The preview: one line a row, those to post first.
 std::string PreviewText(const ImportPlan& plan, const BankRules& rules, const std::string& bankTitle);

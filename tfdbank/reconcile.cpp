@@ -26,7 +26,9 @@ std::string CheckNumberOfMemo(const std::string& memo) {
 
 int64_t CentsOf(Real6 amount) { return int64_t(PrintedCents(amount)); }
 
-bool Fits(const StatementRow& row, const BankLine& line, const BankRules& rules) {
+}  // namespace
+
+bool RowFitsLine(const StatementRow& row, const BankLine& line, const BankRules& rules) {
   if (line.cleared || line.deposit != (row.cents > 0)) return false;
   if (line.key.cents != (row.cents > 0 ? row.cents : -row.cents)) return false;
   if (!row.checkNumber.empty() && !line.checkNumber.empty() && row.checkNumber != line.checkNumber) return false;
@@ -34,13 +36,10 @@ bool Fits(const StatementRow& row, const BankLine& line, const BankRules& rules)
   return days <= rules.matchDays && days >= -rules.matchDays;
 }
 
-// The line's place among the older ones: by date, then as kept.
-bool Older(const std::vector<BankLine>& lines, int a, int b) {
+bool OlderLine(const std::vector<BankLine>& lines, int a, int b) {
   const long da = DayNumberOf(lines[size_t(a)].key.date), db = DayNumberOf(lines[size_t(b)].key.date);
   return da != db ? da < db : a < b;
 }
-
-}  // namespace
 
 int DaysApart(const CalendarDate& a, const CalendarDate& b) { return int(DayNumberOf(b) - DayNumberOf(a)); }
 
@@ -93,9 +92,9 @@ Reconciliation Reconcile(const Statement& statement, const BankRules& rules, std
     RowOutcome& o = rec.rows[at];
     if (o.clearedBefore) continue;
     for (int i = 0; i < int(lines.size()); ++i) {
-      if (!Fits(*o.row, lines[size_t(i)], rules)) continue;
+      if (!RowFitsLine(*o.row, lines[size_t(i)], rules)) continue;
       ++o.candidates;
-      if (o.line < 0 || Older(lines, i, o.line)) o.line = i;
+      if (o.line < 0 || OlderLine(lines, i, o.line)) o.line = i;
     }
     if (o.line < 0) continue;
     BankLine& line = lines[size_t(o.line)];
@@ -115,7 +114,7 @@ Reconciliation Reconcile(const Statement& statement, const BankRules& rules, std
       rec.outstanding += amount;
     }
   }
-  auto byDate = [&](int a, int b) { return Older(lines, a, b); };
+  auto byDate = [&](int a, int b) { return OlderLine(lines, a, b); };
   std::stable_sort(rec.depositsInTransit.begin(), rec.depositsInTransit.end(), byDate);
   std::stable_sort(rec.outstandingChecks.begin(), rec.outstandingChecks.end(), byDate);
   rec.adjustedBank = AmountSum(Real6(double(endingBalance) / 100.0)) + rec.inTransit - rec.outstanding;

@@ -48,4 +48,10 @@ Reconciliation Reconcile(const Statement& statement, const BankRules& rules, std
 
 int DaysApart(const CalendarDate& a, const CalendarDate& b);  // b - a
 
+// Whether the row may be the line: not cleared yet, the same amount and side, the same
+// check number where both have one, dates at most rules.matchDays apart.
+bool RowFitsLine(const StatementRow& row, const BankLine& line, const BankRules& rules);
+// Whether line a comes before line b: by date, then as kept.
+bool OlderLine(const std::vector<BankLine>& lines, int a, int b);
+
 }  // namespace tf

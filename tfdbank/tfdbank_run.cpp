@@ -92,12 +92,49 @@ bool BankAccountOf(Ledger& l, const BankRules& rules, AccountRecord& bank, BankR
   return false;
 }
 
+std::string ReadJournalFile(Dos& dos, const std::string& name, int64_t most, std::vector<JournalRecord>& journal) {
+  FileHandle h;
+  const DosResult opened = DosOpen(dos, name, OpenMode::ReadOnly, h);
+  if (opened.code == DosFileNotFound) return {};
+  if (!opened.ok()) return name + ": cannot be opened: " + DosResultReason(opened);
+  uint64_t size = 0;
+  DosSize(dos, h, size);
+  const int64_t records = std::min<int64_t>(int64_t(size / JournalRecordSize), most);
+  std::vector<uint8_t> bytes(size_t(records) * JournalRecordSize);
+  size_t got = 0;
+  const DosResult read = DosRead(dos, h, 0, bytes, got);
+  DosClose(dos, h);
+  if (!read.ok() || got != bytes.size()) return name + ": cannot be read";
+  for (size_t at = 0; at < bytes.size(); at += JournalRecordSize)
+    journal.push_back(DecodeJournalRecord(std::span(bytes).subspan(at, JournalRecordSize)));
+  return {};
+}
+
+// The bank account's lines of the history files, oldest first in the order they were
+// cleared (numbers wrap after 32767), then of the journal.
+std::string ReadBankLines(Ledger& l, const std::string& bankAccount, std::vector<BankLine>& lines) {
+  for (const std::string& name : HistoryFileNames(l)) {
+    std::vector<JournalRecord> journal;
+    if (std::string failure = ReadJournalFile(l.con.dos, name, INT64_MAX, journal); !failure.empty()) return failure;
+    AddBankLines(journal, bankAccount, lines);
+  }
+  std::vector<JournalRecord> journal;
+  if (std::string failure = ReadJournalFile(l.con.dos, l.files.journalFileName, l.control.journalEntriesUsed, journal);
+      !failure.empty())
+    return failure;
+  AddBankLines(journal, bankAccount, lines);
+  return {};
+}
+
 void Import(Ledger& l, BankRun& run, const ImportRequest& q) {
   BankRegister reg;
   if (std::string failure = ReadBankRegister(l, reg); !failure.empty()) return void(Refuse(run, failure));
   AccountRecord bank;
   if (!BankAccountOf(l, q.rules, bank, run)) return;
-  const ImportPlan plan = PlanImport(q.statement, q.rules, l.control, reg, [&l](const std::string& number) {
+  std::vector<BankLine> lines;
+  if (std::string failure = ReadBankLines(l, q.rules.bankAccount, lines); !failure.empty())
+    return void(Refuse(run, failure));
+  const ImportPlan plan = PlanImport(q.statement, q.rules, l.control, reg, lines, [&l](const std::string& number) {
     AccountBytes stored{};
     int32_t record = 0;
     return FindAccount(l, number, stored, record);
@@ -125,24 +162,6 @@ void Import(Ledger& l, BankRun& run, const ImportRequest& q) {
                                        ".\n";
 }
 
-std::string ReadJournalFile(Dos& dos, const std::string& name, int64_t most, std::vector<JournalRecord>& journal) {
-  FileHandle h;
-  const DosResult opened = DosOpen(dos, name, OpenMode::ReadOnly, h);
-  if (opened.code == DosFileNotFound) return {};
-  if (!opened.ok()) return name + ": cannot be opened: " + DosResultReason(opened);
-  uint64_t size = 0;
-  DosSize(dos, h, size);
-  const int64_t records = std::min<int64_t>(int64_t(size / JournalRecordSize), most);
-  std::vector<uint8_t> bytes(size_t(records) * JournalRecordSize);
-  size_t got = 0;
-  const DosResult read = DosRead(dos, h, 0, bytes, got);
-  DosClose(dos, h);
-  if (!read.ok() || got != bytes.size()) return name + ": cannot be read";
-  for (size_t at = 0; at < bytes.size(); at += JournalRecordSize)
-    journal.push_back(DecodeJournalRecord(std::span(bytes).subspan(at, JournalRecordSize)));
-  return {};
-}
-
 void ReconcileBooks(Ledger& l, BankRun& run, const ReconcileRequest& q) {
   BankRegister reg;
   if (std::string failure = ReadBankRegister(l, reg); !failure.empty()) return void(Refuse(run, failure));
@@ -151,19 +170,8 @@ void ReconcileBooks(Ledger& l, BankRun& run, const ReconcileRequest& q) {
   const std::optional<int64_t> ending = q.endingBalance ? q.endingBalance : q.statement.endingBalance;
   if (!ending) return void(Refuse(run, q.statementName + ": the statement gives no ending balance; give it with --ending-balance"));
   std::vector<BankLine> lines;
-  // Oldest first, in the order they were cleared (numbers wrap after 32767).
-  for (const std::string& name : HistoryFileNames(l)) {
-    std::vector<JournalRecord> journal;
-    if (std::string failure = ReadJournalFile(l.con.dos, name, INT64_MAX, journal);
-        !failure.empty())
-      return void(Refuse(run, failure));
-    AddBankLines(journal, q.rules.bankAccount, lines);
-  }
-  std::vector<JournalRecord> journal;
-  if (std::string failure = ReadJournalFile(l.con.dos, l.files.journalFileName, l.control.journalEntriesUsed, journal);
-      !failure.empty())
+  if (std::string failure = ReadBankLines(l, q.rules.bankAccount, lines); !failure.empty())
     return void(Refuse(run, failure));
-  AddBankLines(journal, q.rules.bankAccount, lines);
   const Real6 books = bank.debitCredit == "C" ? -bank.yearToDateBalance : bank.yearToDateBalance;
   const Reconciliation rec = Reconcile(q.statement, q.rules, lines, reg, books, *ending);
   if (!rec.newlyCleared.empty()) {

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev libncurses-dev tmux
   libcairo2-dev poppler-utils hledger ledger fio samba nbtscan groff man-db dpkg-dev fonts-dejavu-core libofx-dev libcsv-dev
-  clang libclang-rt-dev libmicrohttpd-dev libgnutls28-dev libargon2-dev chromium chromium-driver hledger-web openssl curl)
+  clang libclang-rt-dev libmicrohttpd-dev libgnutls28-dev libargon2-dev chromium chromium-driver hledger-web openssl curl iproute2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

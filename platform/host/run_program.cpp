@@ -133,6 +133,9 @@ bool BuildPlatform(Platform& p, std::string& error) {
       !ChooseOnOff("DOS_FLUSH", {"off"}, {"on"}, flushOff, error)) {
     return false;
   }
+  // A size limit (ulimit -f) is a full disk to the programs: the write fails and the
+  // store or the printer says so, where the signal would end the program mid-change.
+  ::signal(SIGXFSZ, SIG_IGN);
   p.screenDumpPath = Setting("DOS_SCREEN");
   const DriveMap drives = DriveMapFromEnvironment(cwd);
   if (!ChoosePrinterFile(Setting("DOS_LPT1"), drives, error)) return false;

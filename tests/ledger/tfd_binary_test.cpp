@@ -106,5 +106,29 @@ TEST(TfdProgram, APrinterFileThatIsAFileOfTheBooksIsRefusedAtStartUp) {
   EXPECT_EQ(ReadHostFile(other.File("d/INDEX.TFD")), "index");
 }
 
+// A printer file that reaches the size limit (ulimit -f) is a printer with a problem, as
+// a full disk is: the critical-error window, then (the keys run out) the end with the
+// note that the last report was not printed, never the end by SIGXFSZ.
+TEST(TfdProgram, APrinterFilePastTheSizeLimitIsAPrinterProblemNotTheEndOfTfd) {
+  TempDir books, other;
+  ASSERT_EQ(std::system(("'" + BinDir() + "/makeledger' --sample '" + books.path() + "' >/dev/null").c_str()), 0);
+  const std::string dir = books.path();
+  std::string keys = " {ENTER}{ENTER}2{ENTER}y";  // the trial balance: about 6 KB
+  for (int field = 2; field <= 13; ++field) keys += "{ENTER}";
+  WriteHostFile(dir + "/keys.txt", keys + " ");
+  auto f = [&books](const char* name) { return books.File(name); };
+  const std::string before = ReadHostFile(f("LEDGER.TFD")) + ReadHostFile(f("SCR.TFD"));
+  const std::string command = "cd '" + dir + "' && ulimit -f 2 && DOS_KEYS=keys.txt DOS_SCREEN='" +
+                              other.File("screen.txt") + "' DOS_CLOCK=1990-01-05T09:05:00 DOS_LPT1='" +
+                              other.File("lpt.prn") + "' '" + BinDir() + "/tfd' 2> '" + other.File("err.txt") + "'";
+  const int status = std::system(("bash -c \"" + command + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadHostFile(other.File("screen.txt")).find("There is a problem with the printer, LPT1"), std::string::npos);
+  EXPECT_NE(ReadHostFile(other.File("err.txt")).find("the last report was not printed"), std::string::npos)
+      << ReadHostFile(other.File("err.txt"));
+  EXPECT_EQ(ReadHostFile(f("LEDGER.TFD")) + ReadHostFile(f("SCR.TFD")), before);
+}
+
 }  // namespace
 }  // namespace tf

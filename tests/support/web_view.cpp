@@ -145,7 +145,7 @@ WebView StartWebView(std::vector<std::string> args, const std::vector<std::pair<
   }
   close(out[0]);
   std::smatch m;
-  if (!std::regex_search(line, m, std::regex(R"((https?://127\.0\.0\.1:(\d+)/))"))) {
+  if (!std::regex_search(line, m, std::regex(R"((https?://[0-9.]+:(\d+)/))"))) {
     kill(pid, SIGKILL);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
@@ -169,6 +169,21 @@ int StopWebView(WebView& w, std::string& errors) {
   errors = ReadFile(w.errorFile);
   unlink(w.errorFile.c_str());
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+bool RunTestsInANetworkOfTheirOwn(const std::string& filter, const std::string& setup, const char* insideVariable) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return false;
+  const std::string script =
+      "ip link set lo up" + (setup.empty() ? "" : " && " + setup) + " && exec \"$0\" --gtest_filter='" + filter + "'";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv(insideVariable, "1", 1);
+    execl("/usr/bin/unshare", "unshare", "--net", "--", "sh", "-c", script.c_str(), self, nullptr);
+    _exit(127);
+  }
+  int wstatus = 0;
+  return pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
 }
 
 }  // namespace tf

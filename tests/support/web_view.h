@@ -39,4 +39,10 @@ WebView StartWebView(std::vector<std::string> args,
 // SIGTERM, then its exit status (128 + signal when killed), and its standard error.
 int StopWebView(WebView& w, std::string& errors);
 
+// The test program run again, with only the tests `filter` names, inside a network
+// namespace of its own (`unshare --net`) whose loopback is up and which `setup` (shell
+// commands, may be empty) readies further; `insideVariable` is set there, for the tests
+// to know where they run. True when those tests passed.
+bool RunTestsInANetworkOfTheirOwn(const std::string& filter, const std::string& setup, const char* insideVariable);
+
 }  // namespace tf

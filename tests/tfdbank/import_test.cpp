@@ -184,6 +184,79 @@ TEST(Import, TheSameRowTwiceInAStatementPostsTwiceAndAStatementThatOverlapsPosts
   EXPECT_DOUBLE_EQ(f.ReadAccount("630101").yearToDateBalance.value(), 48.0);
 }
 
+// What the preview says of the row on the statement's line `line`.
+std::string PreviewOf(const std::string& preview, int line) {
+  const std::string head = "  line " + std::to_string(line) + " ";
+  const size_t at = preview.find(head);
+  return at == std::string::npos ? "(no line " + std::to_string(line) + ")" : preview.substr(at, preview.find('\n', at) - at);
+}
+
+TEST(Import, ARowTypedAtTheEntryScreenIsLeftAndEachTypedLineHoldsOneRow) {
+  LedgerFixture f;
+  BankLedger(f);
+  f.WriteJournal({JournalEntry({1989, 7, 18}, 1, "630101", "100000", 12.00, "STAMPS"),
+                  JournalEntry({1989, 7, 5}, 2, "100000", "510101", 1250.00, "City grant")});
+  ControlRecord control = f.ReadControl();
+  control.journalEntriesUsed = control.lastTransactionNumber = 2;
+  f.WriteControl(control);
+  const BankRules rules = ParsedRules(std::string(Layouts()[0].rulesHead) + JulyRulesEnd);
+  Statement s;
+  ASSERT_EQ(ReadCsvStatement("h\n"
+                             "07/17/1989,STAMPS,-12.00,\n"          // line 2: transaction 1, a day apart
+                             "07/17/1989,STAMPS,-12.00,\n"          // line 3: a second check, not typed
+                             "07/03/1989,GRANT CITY,\"1,250.00\",\n"  // line 4: transaction 2
+                             "07/18/1989,GRANT CITY,12.00,\n"       // line 5: a deposit is no check
+                             "07/19/1989,RENT JULY,-1250.00,101\n", // line 6: a check is no deposit
+                             "july.csv", rules, s),
+            "");
+  const BankRun preview = RunBankImport(f.t.dos, {s, rules, false});
+  ASSERT_EQ(preview.status, 0) << preview.failure;
+  EXPECT_NE(PreviewOf(preview.output, 2).find("left: already in the journal as transaction 1"), std::string::npos)
+      << preview.output;
+  EXPECT_NE(PreviewOf(preview.output, 3).find("-> 630101"), std::string::npos) << preview.output;
+  EXPECT_NE(PreviewOf(preview.output, 4).find("left: already in the journal as transaction 2"), std::string::npos)
+      << preview.output;
+  EXPECT_NE(PreviewOf(preview.output, 5).find("-> 510101"), std::string::npos) << preview.output;
+  EXPECT_NE(PreviewOf(preview.output, 6).find("-> 610101"), std::string::npos) << preview.output;
+
+  const BankRun posted = RunBankImport(f.t.dos, {s, rules, true});
+  EXPECT_NE(posted.output.find("Posted 3 rows as transactions 3 to 5."), std::string::npos) << posted.output;
+  EXPECT_DOUBLE_EQ(f.ReadAccount("630101").yearToDateBalance.value(), 12.0);
+  // Read again, the typed lines still hold a row each and the posted ones theirs (of the
+  // two equal rows, either may be the posted one).
+  const BankRun again = RunBankImport(f.t.dos, {s, rules, true});
+  EXPECT_NE(again.output.find("Nothing to post."), std::string::npos) << again.output;
+  auto times = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = again.output.find(what); at != std::string::npos; at = again.output.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(times("left: already in the journal as transaction "), 2) << again.output;
+  EXPECT_EQ(times("left: already posted"), 3) << again.output;
+  EXPECT_EQ(f.ReadJournal().size(), 5u);
+}
+
+TEST(Import, ATypedLineAReconciliationClearedHoldsOnlyTheRowThatClearedIt) {
+  LedgerFixture f;
+  BankLedger(f);
+  f.WriteJournal({JournalEntry({1989, 7, 18}, 1, "630101", "100000", 5.00, "Postage due")});
+  ControlRecord control = f.ReadControl();
+  control.journalEntriesUsed = control.lastTransactionNumber = 1;
+  f.WriteControl(control);
+  const BankRules rules = ParsedRules(std::string(Layouts()[0].rulesHead) + JulyRulesEnd + "rule 630101 POSTAGE*\n");
+  Statement june, july;
+  ASSERT_EQ(ReadCsvStatement("h\n07/18/1989,POSTAGE DUE,-5.00,\n", "a.csv", rules, june), "");
+  const BankRun reconciled = RunBankReconcile(f.t.dos, {june, rules, "a.csv", int64_t(99500)});
+  ASSERT_EQ(reconciled.status, 0) << reconciled.failure;
+  EXPECT_NE(reconciled.output.find("(1 cleared now)"), std::string::npos) << reconciled.output;
+  ASSERT_EQ(ReadCsvStatement("h\n07/16/1989,POSTAGE DUE,-5.00,\n07/18/1989,POSTAGE DUE,-5.00,\n", "b.csv", rules, july),
+            "");
+  const BankRun preview = RunBankImport(f.t.dos, {july, rules, false});
+  EXPECT_NE(PreviewOf(preview.output, 2).find("-> 630101"), std::string::npos) << preview.output;
+  EXPECT_NE(PreviewOf(preview.output, 3).find("left: already in the journal as transaction 1"), std::string::npos)
+      << preview.output;
+}
+
 TEST(Import, TooLittleRoomInTheJournalPostsNothingAndSaysHowManyEntriesAreFree) {
   LedgerFixture f;
   BankLedger(f);

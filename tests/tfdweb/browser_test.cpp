@@ -324,18 +324,8 @@ TEST(BrowserTest, PagesInHeadlessChromiumInANetworkOfLoopbackOnly) {
   if (geteuid() != 0) GTEST_SKIP() << "a network namespace needs root";
   if (access("/usr/bin/chromium", X_OK) != 0 || access("/usr/bin/chromedriver", X_OK) != 0)
     GTEST_SKIP() << "chromium and chromium-driver are needed (tools/install-deps.sh)";
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TF_BROWSER_INSIDE", "1", 1);
-    execl("/usr/bin/unshare", "unshare", "--net", "--", "sh", "-c",
-          "ip link set lo up && exec \"$0\" --gtest_filter='BrowserInside.*'", self, nullptr);
-    _exit(127);
-  }
-  int wstatus = 0;
-  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "the browser's tests failed: see above";
+  EXPECT_TRUE(RunTestsInANetworkOfTheirOwn("BrowserInside.*", "", "TF_BROWSER_INSIDE"))
+      << "the browser's tests failed: see above";
 }
 
 }  // namespace
