@@ -7,7 +7,7 @@
 // pause. Counters:
 //   ratio             a page's median time over the floor (reading its files, writing its bytes,
 //                     and the round trip of the smallest answer: the page's time includes a
-//                     new loopback connection, tfdweb's thread for it and the HTTP exchange,
+//                     new loopback connection, tfdweb's taking it in and the HTTP exchange,
 //                     which no page can do without; on the sample it is most of the page)
 //   page_ms, floor_ms, kbytes
 //   round_trip_ms     the smallest answer (the icon: nothing read), asked as a page is
