@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -130,7 +132,21 @@ struct Request {
   std::string uri;  // as sent: path and query, undecoded
   bool started = false;
   size_t bodyBytes = 0;
-  bool refused = false;  // a wrong password: answered when its wait is over
+  // What a page thread drew for it, queued once the connection is taken up again.
+  struct Drawn {
+    WebAnswer answer;
+    std::string cookie;
+    bool askPassword = false;
+  };
+  std::optional<Drawn> drawn;
+};
+
+// A request whose headers are in, set aside until a page thread has drawn its answer.
+struct Job {
+  MHD_Connection* connection = nullptr;
+  Request* request = nullptr;
+  Route route;
+  QueryParameters query;
 };
 
 std::string RandomToken() {
@@ -173,14 +189,17 @@ struct WebServer::State {
   std::mutex watchLock;
   std::condition_variable watchWake;
   std::map<MHD_Connection*, Watched> watched;
-  // The connections let in and not yet started, one at most for each of the server's
-  // threads (each takes its connections in one at a time): with `watched`, what
-  // counts against the connection limit.
-  int admitting = 0;
-  // Wrong passwords waiting for their answer, set aside so that no thread waits.
+  // Wrong passwords whose answer is drawn, waiting for their time.
   std::multimap<Clock::time_point, MHD_Connection*> delayed;
   bool stopping = false;
   std::thread watch;
+
+  // The pages asked, in turn for the page threads; none is taken once `closing`.
+  std::mutex jobsLock;
+  std::condition_variable jobsWake;
+  std::deque<Job> jobs;
+  bool closing = false;
+  std::vector<std::thread> pageThreads;
 
   bool tls() const { return !settings.certPem.empty(); }
 
@@ -212,10 +231,8 @@ struct WebServer::State {
     }
   }
 
-  // Sets the connection aside until `due`, when its request is answered again; at once
-  // when the server stops.
-  void Delay(MHD_Connection* c, Clock::time_point due) {
-    MHD_suspend_connection(c);
+  // Takes the connection set aside up again at `due` (at once when the server stops).
+  void ResumeAt(MHD_Connection* c, Clock::time_point due) {
     {
       const std::lock_guard<std::mutex> hold(watchLock);
       if (!stopping) {
@@ -226,6 +243,19 @@ struct WebServer::State {
     }
     MHD_resume_connection(c);
   }
+
+  // Sets the connection aside for a page thread; false when the server is stopping.
+  bool Hand(Job job) {
+    const std::lock_guard<std::mutex> hold(jobsLock);
+    if (closing) return false;
+    MHD_suspend_connection(job.connection);
+    jobs.push_back(std::move(job));
+    jobsWake.notify_one();
+    return true;
+  }
+
+  // A page thread: draws the pages in turn until the server stops and none is left.
+  void DrawPages();
 
   bool SessionValid(const char* cookie) {
     if (!cookie) return false;
@@ -406,26 +436,53 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* /*url*/, const char*
     *uploadSize = 0;
     return request->bodyBytes > MostBodyBytes ? MHD_NO : MHD_YES;
   }
-  if (request->refused)  // its wait is over
-    return Queue(c, Text(401, "The password of this web view is needed.\n"), "", s.tls(), true);
+  if (request->drawn) {  // taken up again with its answer
+    Request::Drawn d = std::move(*request->drawn);
+    request->drawn.reset();
+    return Queue(c, std::move(d.answer), d.cookie, s.tls(), d.askPassword);
+  }
   SetAnswering(s, c, true);
   const Route route = RouteRequest(method, uri.substr(0, mark));
   if (s.settings.passwordHash.empty() && !LoopbackHost(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Host")))
     return Queue(c, Text(421, "This web view answers only to the loopback address's names.\n"), "", s.tls());
-  std::string cookie;
-  bool askPassword = false;
-  std::chrono::milliseconds wait{0};
-  if (!Authorised(s, c, cookie, askPassword, wait)) {
-    request->refused = true;
-    if (wait.count() > 0) {
-      s.Delay(c, Clock::now() + wait);
-      return MHD_YES;
-    }
-    return Queue(c, Text(401, "The password of this web view is needed.\n"), "", s.tls(), askPassword);
-  }
-  const QueryParameters query = ParseQuery(mark == std::string_view::npos ? std::string_view() : uri.substr(mark + 1));
-  return Queue(c, AnswerPage(s.settings.booksDir, route, query), cookie, s.tls());
+  // The password's check and the page are drawn by a page thread, while this one goes
+  // on serving the other connections.
+  Job job{c, request, route,
+          ParseQuery(mark == std::string_view::npos ? std::string_view() : uri.substr(mark + 1))};
+  if (!s.Hand(std::move(job))) return Queue(c, Text(503, "The web view is stopping.\n"), "", s.tls());
+  return MHD_YES;
 }
+
+}  // namespace
+
+void WebServer::State::DrawPages() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> hold(jobsLock);
+      jobsWake.wait(hold, [this] { return !jobs.empty() || closing; });
+      if (jobs.empty()) return;
+      job = std::move(jobs.front());
+      jobs.pop_front();
+    }
+    // The connection is set aside: the library touches neither it nor its request.
+    Request::Drawn d;
+    std::chrono::milliseconds wait{0};
+    if (Authorised(*this, job.connection, d.cookie, d.askPassword, wait)) {
+      d.answer = AnswerPage(settings.booksDir, job.route, job.query);
+    } else {
+      d.answer = Text(401, "The password of this web view is needed.\n");
+    }
+    job.request->drawn = std::move(d);
+    if (wait.count() > 0) {
+      ResumeAt(job.connection, Clock::now() + wait);
+    } else {
+      MHD_resume_connection(job.connection);
+    }
+  }
+}
+
+namespace {
 
 void* RequestBegins(void* /*cls*/, const char* uri, MHD_Connection* /*c*/) {
   auto* r = new Request;
@@ -439,28 +496,10 @@ void RequestEnds(void* cls, MHD_Connection* c, void** context, MHD_RequestTermin
   SetAnswering(*static_cast<WebServer::State*>(cls), c, false);
 }
 
-// Whether this thread let a connection in that has not started yet.
-thread_local bool admittingHere = false;
-
-// The connection limit over all the server's threads (the library splits its own
-// limit between them, which would refuse connections while others are free).
-MHD_Result Admit(void* cls, const sockaddr* /*address*/, socklen_t /*length*/) {
-  auto& s = *static_cast<WebServer::State*>(cls);
-  const std::lock_guard<std::mutex> hold(s.watchLock);
-  if (admittingHere) --s.admitting;  // the last one let in here never started
-  admittingHere = false;
-  if (int(s.watched.size()) + s.admitting >= s.settings.connectionLimit) return MHD_NO;
-  ++s.admitting;
-  admittingHere = true;
-  return MHD_YES;
-}
-
 void ConnectionNotice(void* cls, MHD_Connection* c, void** /*socketContext*/, MHD_ConnectionNotificationCode code) {
   auto& s = *static_cast<WebServer::State*>(cls);
   const std::lock_guard<std::mutex> hold(s.watchLock);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-    if (admittingHere) --s.admitting;
-    admittingHere = false;
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
     s.watched[c] = Watched{info ? info->connect_fd : -1, Clock::now(), false};
   } else {
@@ -481,14 +520,14 @@ WebServer::~WebServer() { Stop(); }
 std::string WebServer::Start(const ServerSettings& settings, int listenFd) {
   State& s = *state_;
   s.settings = settings;
-  // A few threads, each drawing one page at a time and serving its connections' bytes
-  // between pages: pages wait their turn rather than take the cores from tfd.
+  // One thread serves every connection's bytes and never waits for a page; a few page
+  // threads draw the pages, one at a time each, so that pages wait their turn rather
+  // than take the cores from tfd.
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (s.tls()) flags |= MHD_USE_TLS;
-  const unsigned threads = unsigned(std::max(1, settings.threads));
   s.daemon = MHD_start_daemon(
-      flags, 0, &Admit, &s, &Answer, &s, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s, MHD_OPTION_THREAD_POOL_SIZE, threads,
-      MHD_OPTION_LISTEN_SOCKET, listenFd, MHD_OPTION_CONNECTION_LIMIT, unsigned(settings.connectionLimit) * threads,
+      flags, 0, nullptr, nullptr, &Answer, &s, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s, MHD_OPTION_LISTEN_SOCKET,
+      listenFd, MHD_OPTION_CONNECTION_LIMIT, unsigned(settings.connectionLimit),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(settings.perAddressLimit),
       MHD_OPTION_CONNECTION_TIMEOUT, unsigned(settings.idleSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       settings.connectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &RequestBegins, &s, MHD_OPTION_NOTIFY_COMPLETED,
@@ -500,13 +539,21 @@ std::string WebServer::Start(const ServerSettings& settings, int listenFd) {
     return "the HTTP server could not start";
   }
   s.watch = std::thread([&s] { s.WatchRequests(); });
+  for (int i = 0; i < std::max(1, settings.threads); ++i) s.pageThreads.emplace_back([&s] { s.DrawPages(); });
   return {};
 }
 
 void WebServer::Stop() {
   State& s = *state_;
-  // The watch takes up the connections set aside as it ends: the library is stopped
-  // with none of them left.
+  // The page threads draw what was asked, then the watch takes up the wrong passwords
+  // still waiting: the library is stopped with no connection left set aside.
+  {
+    const std::lock_guard<std::mutex> hold(s.jobsLock);
+    s.closing = true;
+  }
+  s.jobsWake.notify_all();
+  for (std::thread& t : s.pageThreads) t.join();
+  s.pageThreads.clear();
   {
     const std::lock_guard<std::mutex> hold(s.watchLock);
     s.stopping = true;

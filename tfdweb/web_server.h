@@ -1,8 +1,8 @@
-// The HTTP side of the web view, on GNU libmicrohttpd: a few threads that each serve
-// many connections and draw one page at a time, within limits of connections, header
-// bytes and time; TLS through GnuTLS; a password asked by HTTP Basic authentication and
-// then kept as a session cookie; the same safety headers on every answer. Only GET and
-// HEAD are answered.
+// The HTTP side of the web view, on GNU libmicrohttpd: one thread serving every
+// connection's bytes and a few page threads drawing the pages, one at a time each,
+// within limits of connections, header bytes and time; TLS through GnuTLS; a password
+// asked by HTTP Basic authentication and then kept as a session cookie; the same
+// safety headers on every answer. Only GET and HEAD are answered.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -22,7 +22,7 @@ struct ServerSettings {
   int threads = 2;                  // pages drawn at once (PageThreads)
 };
 
-// The server's threads on a machine of so many cores: a fifth of them, two at least, so
+// The page threads on a machine of so many cores: a fifth of them, two at least, so
 // that pages asked all at once leave most of the cores to tfd.
 int PageThreads(unsigned cores);
 

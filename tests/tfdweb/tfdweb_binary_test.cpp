@@ -657,11 +657,12 @@ int HeldConnection(const char* source, int port) {
   return fd;
 }
 
-// Whether the held connection is answered: a request on it, and the status line back.
-bool Answered(int fd) {
+// Whether the held connection is answered within `seconds`: a request on it, and the
+// status line back.
+bool Answered(int fd, int seconds) {
   const std::string request = "GET /favicon.svg HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return false;
-  timeval wait{5, 0};
+  timeval wait{seconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   char head[12] = {};
   size_t got = 0;
@@ -670,9 +671,9 @@ bool Answered(int fd) {
   return std::string(head, got).starts_with("HTTP/1.1 200");
 }
 
-// 64 connections in all and 32 from one address, whichever of the server's threads
-// takes them in.
-TEST(WebViewLimits, ConnectionsAreCountedOverAllTheServersThreads) {
+// 64 connections served at once and 32 from one address: one more from that address is
+// refused, and one more beyond the 64 is not served while they are held.
+TEST(WebViewLimits, ConnectionsAreCountedInAllAndByAddress) {
   if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
   TempDir books;
   ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
@@ -683,9 +684,10 @@ TEST(WebViewLimits, ConnectionsAreCountedOverAllTheServersThreads) {
   struct Group {
     const char* source;
     int connections;
-    int answered;  // of them
+    int answered;  // of them, in the order below
   };
-  // Each group's connections taken in before the next group's come.
+  // Each group's connections taken in before the next group's come; the last one is
+  // asked first, while all the others are held.
   const Group groups[] = {{"127.0.0.1", 33, 32}, {"127.0.0.2", 32, 32}, {"127.0.0.3", 1, 0}};
   std::vector<std::vector<int>> held;
   for (const Group& g : groups) {
@@ -693,10 +695,10 @@ TEST(WebViewLimits, ConnectionsAreCountedOverAllTheServersThreads) {
     for (int i = 0; i < g.connections; ++i) held.back().push_back(HeldConnection(g.source, w.port));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  for (size_t k = 0; k < std::size(groups); ++k) {
+  for (const size_t k : {size_t(2), size_t(0), size_t(1)}) {
     int answered = 0;
     for (const int fd : held[k]) {
-      answered += fd >= 0 && Answered(fd);
+      answered += fd >= 0 && Answered(fd, k == 2 ? 1 : 5);
       if (fd >= 0) ::close(fd);
     }
     EXPECT_EQ(answered, groups[k].answered) << groups[k].source;
