@@ -107,25 +107,84 @@ std::string ReadCheckedControl(Ledger& l, ControlRecord& control) {
 
 namespace {
 
-std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
-  Store& s = l.store;
+// The account of record `ref`, which index key `key` leads to, into `a`, checked.
+std::string ReadCheckedAccount(Ledger& l, int32_t ref, const std::string& key, AccountRecord& a) {
   LedgerFiles& f = l.files;
+  AccountBytes bytes{};
+  ReadRecord(l.store, f.ledger, ref, bytes);
+  DecodeAccountRecordInto(bytes, a);
+  if (a.recordStatus != 0 || a.accountNumber != key)
+    return Damaged(f.indexFileName, "key " + SafeText(key) + " leads to record " + std::to_string(ref) +
+                                        ", which does not hold that account");
+  for (Real6 v : {a.yearToDateBalance, a.periodBalance, a.yearlyBudget, a.periodBudget})
+    if (!AmountInRange(v)) return Damaged(f.ledgerFileName, "account " + SafeText(key) + " holds an impossible amount");
+  return {};
+}
+
+}  // namespace
+
+std::string ReadEachAccount(Ledger& l, const EachAccount& each, const WantedAccount& wanted) {
+  Store& s = l.store;
   int32_t ref = 0;
   std::string key;
-  ResetKeyPosition(f.index);
-  accounts.reserve(size_t(std::max(0, UsedRecordCount(f.ledger))));
-  for (NextKey(s, f.index, ref, key); s.storeOK; NextKey(s, f.index, ref, key)) {
-    AccountBytes bytes{};
-    ReadRecord(s, f.ledger, ref, bytes);
-    AccountRecord a = DecodeAccountRecord(bytes);
-    if (a.recordStatus != 0 || a.accountNumber != key)
-      return Damaged(f.indexFileName, "key " + SafeText(key) + " leads to record " + std::to_string(ref) +
-                                          ", which does not hold that account");
-    for (Real6 v : {a.yearToDateBalance, a.periodBalance, a.yearlyBudget, a.periodBudget})
-      if (!AmountInRange(v)) return Damaged(f.ledgerFileName, "account " + SafeText(key) + " holds an impossible amount");
-    accounts.push_back(std::move(a));
+  AccountRecord a;
+  ResetKeyPosition(l.files.index);
+  for (NextKey(s, l.files.index, ref, key); s.storeOK; NextKey(s, l.files.index, ref, key)) {
+    if (wanted && !wanted(key)) continue;
+    if (std::string why = ReadCheckedAccount(l, ref, key, a); !why.empty()) return why;
+    each(a);
   }
   return {};
+}
+
+std::string ReadEachAccountAsStored(Ledger& l, const EachAccount& each) {
+  Store& s = l.store;
+  LedgerFiles& f = l.files;
+  // The key that leads to each record, put at the record's place: a walk of the index,
+  // then one of the ledger's file from its start. A key that cannot be put (too long, to
+  // a record beyond the file, or to a record another key leads to) is checked at once.
+  struct Keyed {
+    char key[MaxKeyLength];
+    int8_t length = -1;  // none
+  };
+  std::vector<Keyed> keyOf(size_t(std::max(0, FileRecordCount(f.ledger))));
+  int32_t ref = 0;
+  std::string key;
+  AccountRecord a;
+  ResetKeyPosition(f.index);
+  for (NextKey(s, f.index, ref, key); s.storeOK; NextKey(s, f.index, ref, key)) {
+    const bool fits = ref >= 1 && size_t(ref) < keyOf.size() && key.size() <= size_t(MaxKeyLength);
+    if (!fits || keyOf[size_t(ref)].length >= 0) {
+      if (std::string why = ReadCheckedAccount(l, ref, key, a); !why.empty()) return why;
+      // A second key to one record that holds it: the first is checked too, and should
+      // it hold as well (the same key twice), the account is handed twice, as in order.
+      if (fits) {
+        const Keyed& before = keyOf[size_t(ref)];
+        const std::string first(before.key, size_t(before.length));
+        if (std::string why = ReadCheckedAccount(l, ref, first, a); !why.empty()) return why;
+      }
+      each(a);
+      continue;
+    }
+    Keyed& k = keyOf[size_t(ref)];
+    key.copy(k.key, key.size());
+    k.length = int8_t(key.size());
+  }
+  for (size_t record = 1; record < keyOf.size(); ++record) {
+    const Keyed& k = keyOf[record];
+    if (k.length < 0) continue;
+    key.assign(k.key, size_t(k.length));
+    if (std::string why = ReadCheckedAccount(l, int32_t(record), key, a); !why.empty()) return why;
+    each(a);
+  }
+  return {};
+}
+
+namespace {
+
+std::string ReadAccounts(Ledger& l, std::vector<AccountRecord>& accounts) {
+  accounts.reserve(size_t(std::max(0, UsedRecordCount(l.files.ledger))));
+  return ReadEachAccount(l, [&accounts](AccountRecord& a) { accounts.push_back(std::move(a)); });
 }
 
 // What the last transaction number is trusted for, once the journal's length agrees.

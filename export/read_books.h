@@ -45,6 +45,19 @@ std::string ReadCheckedControl(Ledger& l, ControlRecord& control);
 // counts, the last of them numbered as the last transaction (store/journal_counters.h).
 std::string CheckJournalAgainstControl(Ledger& l, const ControlRecord& control);
 
+// Each account of the open books in the order of their numbers, checked as ReadBooks
+// checks them, handed to `each`, which may take the record's texts (the next account is
+// decoded into the same record): a page that needs a few accounts, or sums, keeps no
+// copy of the rest. An empty text, else what is damaged.
+// With `wanted`, asked of every key in turn, only the accounts it wants are read (and
+// checked): a page of the chart of accounts counts the keys and reads its rows alone.
+using EachAccount = std::function<void(AccountRecord&)>;
+using WantedAccount = std::function<bool(const std::string& key)>;
+std::string ReadEachAccount(Ledger& l, const EachAccount& each, const WantedAccount& wanted = {});
+// The same in the order the records are stored, for a reader to whom the order is
+// nothing (sums): the ledger's file is then read once from its start, not back and forth.
+std::string ReadEachAccountAsStored(Ledger& l, const EachAccount& each);
+
 // A fatal store error on one of the account files, in words for the user (for
 // Store::fatalErrorReport).
 std::string StoreFailureText(int code, const RecordFile* file, int32_t recordNumber);

@@ -15,7 +15,7 @@ std::string GroupLabel(const ReportPage& page) {
     const auto& cells = page.lines[i].cells;
     for (size_t c = 0; c + 1 < cells.size(); ++c)
       if (cells[c].text == "For Service Program" || cells[c].text == "For Funding Source")
-        return cells[c].text.substr(4) + " " + cells[c + 1].text;
+        return std::string(cells[c].text.substr(4)) + " " + std::string(cells[c + 1].text);
   }
   return {};
 }
@@ -40,7 +40,7 @@ bool ReadTotals(const ReportLine& line, VarianceFigures& f) {
 
 }  // namespace
 
-std::vector<VarianceGroup> VarianceGroups(const std::vector<ReportPage>& report) {
+std::vector<VarianceGroup> VarianceGroups(const PrintedReport& report) {
   std::vector<VarianceGroup> groups;
   std::string label;
   VarianceGroup current;
@@ -49,7 +49,7 @@ std::vector<VarianceGroup> VarianceGroups(const std::vector<ReportPage>& report)
     if (std::string l = GroupLabel(page); !l.empty()) label = l;
     for (const ReportLine& line : page.lines) {
       if (line.cells.empty()) continue;
-      const std::string& first = line.cells[0].text;
+      const std::string_view first = line.cells[0].text;
       if (first == "GRAND TOTALS") label = "All";
       if (first.starts_with("TOTAL REVENUES")) {
         haveRevenues = ReadTotals(line, current.revenues);

@@ -20,7 +20,7 @@ struct VarianceGroup {
 
 // Each program's or source's TOTAL REVENUES and TOTAL EXPENSES lines, the grand totals
 // last (labelled "All").
-std::vector<VarianceGroup> VarianceGroups(const std::vector<ReportPage>& report);
+std::vector<VarianceGroup> VarianceGroups(const PrintedReport& report);
 
 struct ChartBar {
   std::string label;  // UTF-8, not yet escaped

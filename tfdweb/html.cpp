@@ -1,22 +1,32 @@
 #include "tfdweb/html.h"
 
+#include <array>
+
 #include "export/export_books.h"
 
 namespace tf {
+
+namespace {
+
+// The character reference of each byte that needs one, else nullptr.
+constexpr std::array<const char*, 256> References = [] {
+  std::array<const char*, 256> r{};
+  r['&'] = "&amp;";
+  r['<'] = "&lt;";
+  r['>'] = "&gt;";
+  r['"'] = "&quot;";
+  r['\''] = "&#39;";
+  return r;
+}();
+
+}  // namespace
 
 void AppendHtmlEscaped(std::string& out, std::string_view utf8) {
   // Runs of plain bytes go at once: most texts hold no character to escape.
   size_t from = 0;
   for (size_t i = 0; i < utf8.size(); ++i) {
-    const char* reference = nullptr;
-    switch (utf8[i]) {
-      case '&': reference = "&amp;"; break;
-      case '<': reference = "&lt;"; break;
-      case '>': reference = "&gt;"; break;
-      case '"': reference = "&quot;"; break;
-      case '\'': reference = "&#39;"; break;
-      default: continue;
-    }
+    const char* reference = References[uint8_t(utf8[i])];
+    if (reference == nullptr) continue;
     out.append(utf8, from, i - from);
     out += reference;
     from = i + 1;
@@ -74,8 +84,8 @@ constexpr std::string_view Links =
 
 }  // namespace
 
-std::string PageHtml(const PageHeading& h, std::string_view title, std::string_view body) {
-  std::string html(Head);
+void AppendPageStart(std::string& html, const PageHeading& h, std::string_view title) {
+  html += Head;
   html += "<title>" + HtmlEscape(title) + " - " + BooksHtml(h.organization) + "</title>\n</head>\n";
   html += "<body data-stamp=\"" + HtmlEscape(h.stamp) + "\" data-base=\"/\">\n<header>\n";
   html += "<h1>" + BooksHtml(h.organization) + "</h1>\n<p class=\"dates\">";
@@ -86,8 +96,16 @@ std::string PageHtml(const PageHeading& h, std::string_view title, std::string_v
   html += "<p id=\"changed\" hidden>The books have changed since this page was drawn. "
           "<a href=\"\">Show them as they are now</a>.</p>\n</header>\n<main>\n";
   html += "<h2>" + HtmlEscape(title) + "</h2>\n";
+}
+
+void AppendPageEnd(std::string& html) { html += "</main>\n</body>\n</html>\n"; }
+
+std::string PageHtml(const PageHeading& h, std::string_view title, std::string_view body) {
+  std::string html;
+  html.reserve(body.size() + 2048);
+  AppendPageStart(html, h, title);
   html += body;
-  html += "</main>\n</body>\n</html>\n";
+  AppendPageEnd(html);
   return html;
 }
 

@@ -30,6 +30,9 @@ PageHeading HeadingOf(const ControlRecord& c, std::string stamp);
 
 // A whole page: the heading, the links to every page, `title` and `body` (HTML).
 std::string PageHtml(const PageHeading& h, std::string_view title, std::string_view body);
+// The same in two halves, for a page that draws its long body in place between them.
+void AppendPageStart(std::string& html, const PageHeading& h, std::string_view title);
+void AppendPageEnd(std::string& html);
 // A page that says why the books cannot be shown.
 std::string ErrorPageHtml(std::string_view title, std::string_view why);
 

@@ -53,16 +53,20 @@ std::string AccountLink(const std::string& number) {
 struct ClassTotals {
   std::array<int64_t, 7> cents{};  // by class 1-6; 0 for accounts of no class
   int64_t debits = 0, credits = 0;  // the balances of the debit and of the credit accounts
+  int accounts = 0;
 };
 
-ClassTotals TotalsOf(const Books& b) {
-  ClassTotals t;
-  for (const AccountRecord& a : b.accounts) {
-    const int64_t cents = Cents(a.yearToDateBalance);
-    t.cents[size_t(AccountClassOf(a.accountNumber))] += cents;
-    (a.debitCredit == "D" ? t.debits : t.credits) += cents;
-  }
-  return t;
+void AddToTotals(ClassTotals& t, const AccountRecord& a) {
+  const int64_t cents = Cents(a.yearToDateBalance);
+  t.cents[size_t(AccountClassOf(a.accountNumber))] += cents;
+  (a.debitCredit == "D" ? t.debits : t.credits) += cents;
+  ++t.accounts;
+}
+
+// SCR.TFD and the totals of the accounts: all the home page and the charts need of them.
+std::string ReadTotals(PageBooks& books, ControlRecord& c, ClassTotals& t) {
+  return ReadWebAccountsAsStored(
+      books, c, [&t](AccountRecord& a) { AddToTotals(t, a); }, [&t] { t = ClassTotals{}; });
 }
 
 std::string ReportLinks() {
@@ -76,13 +80,11 @@ std::string ReportLinks() {
 }
 
 WebAnswer HomePage(const std::string& dir) {
-  const auto held = std::make_shared<Books>();
-  Books& b = *held;
+  ControlRecord c;
+  ClassTotals t;
   const std::string stamp = BooksStamp(dir);
   PageBooks books(dir);
-  if (std::string why = ReadWebBooks(books, b); !why.empty()) return Unreadable(why);
-  const ControlRecord& c = b.control;
-  const ClassTotals t = TotalsOf(b);
+  if (std::string why = ReadTotals(books, c, t); !why.empty()) return Unreadable(why);
   std::string body = "<table class=\"data\" id=\"summary\">\n";
   auto row = [&body](const std::string& name, const std::string& value, const char* id) {
     body += "<tr id=\"" + std::string(id) + "\"><th>" + name + "</th><td class=\"n\">" + value + "</td></tr>\n";
@@ -90,7 +92,7 @@ WebAnswer HomePage(const std::string& dir) {
   row("Processing date", UsDate(c.lastProcessingDate), "processing-date");
   row("Period", UsDate(c.periodStart) + " &ndash; " + UsDate(c.periodEnd), "period");
   row("Fiscal year", UsDate(c.fiscalYearStart) + " &ndash; " + UsDate(c.fiscalYearEnd), "fiscal-year");
-  const int used = int(b.accounts.size());
+  const int used = t.accounts;
   row("Accounts used", std::to_string(used), "accounts-used");
   row("Accounts left", std::to_string(std::max(0, c.maxAccounts - used)), "accounts-left");
   row("Journal entries used", std::to_string(c.journalEntriesUsed), "journal-used");
@@ -111,7 +113,7 @@ WebAnswer HomePage(const std::string& dir) {
           "<li><a href=\"/journal\">Journal</a></li>\n<li><a href=\"/charts\">Budget against actual, "
           "revenues and expenses</a></li>\n<li><a href=\"/past\">The books' past: the copies kept before each "
           "close</a></li>\n</ul>\n";
-  return SentBefore(Html(PageHtml(HeadingOf(c, stamp), "The books at a glance", body)), held);
+  return Html(PageHtml(HeadingOf(c, stamp), "The books at a glance", body));
 }
 
 // ---- reports
@@ -139,10 +141,13 @@ WebAnswer ReportAnswer(const std::string& dir, const Route& route) {
     return a;
   }
   const std::string base = std::string("/report/") + r->name;
-  std::string body = "<p class=\"formats\"><a href=\"" + base + ".pdf\">As PDF</a> <a href=\"" + base +
-                     ".txt\">As printed (text)</a></p>\n";
-  AppendReportTable(body, ReportPages(bytes, {c.compressOnCodes, c.compressOffCodes}));
-  return Html(PageHtml(HeadingOf(c, stamp), r->title, body));
+  std::string html;
+  AppendPageStart(html, HeadingOf(c, stamp), r->title);
+  html += "<p class=\"formats\"><a href=\"" + base + ".pdf\">As PDF</a> <a href=\"" + base +
+          ".txt\">As printed (text)</a></p>\n";
+  AppendReportTable(html, ReportPages(bytes, {c.compressOnCodes, c.compressOffCodes}));
+  AppendPageEnd(html);
+  return Html(std::move(html));
 }
 
 // ---- chart of accounts and an account
@@ -174,36 +179,50 @@ std::string PageLinks(const std::string& path, QueryParameters q, int page, int 
 WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
   AccountSearch s;
   const std::string wrong = ReadAccountSearch(q, s);
-  const auto held = std::make_shared<Books>();
-  Books& b = *held;
+  const std::string text = Lower(s.text);
+  // Only the rows of the page shown are kept: those of the page asked, or of the last
+  // page when there are fewer. With no search every account is a row, and only those up
+  // to the page asked are read; the rest are counted off the index.
+  ControlRecord c;
+  size_t accounts = 0, found = 0;
+  std::vector<AccountRecord> rows;
+  const size_t asked = size_t(s.page);
+  auto wanted = [&](const std::string&) {
+    const size_t k = accounts++;
+    return !text.empty() || k / AccountsPageRows + 1 <= asked;
+  };
+  auto each = [&](AccountRecord& a) {
+    if (!Matches(a, text)) return;
+    const size_t k = found++;
+    if (k / AccountsPageRows + 1 > asked) return;
+    if (k % AccountsPageRows == 0) rows.clear();
+    rows.push_back(std::move(a));
+  };
   const std::string stamp = BooksStamp(dir);
   PageBooks books(dir);
-  if (std::string why = ReadWebBooks(books, b); !why.empty()) return Unreadable(why);
-  const std::string text = Lower(s.text);
-  std::vector<const AccountRecord*> found;
-  for (const AccountRecord& a : b.accounts)
-    if (Matches(a, text)) found.push_back(&a);
-  const int pages = std::max(1, int((found.size() + AccountsPageRows - 1) / AccountsPageRows));
+  if (std::string why = ReadWebAccounts(books, c, each, [&] { accounts = found = 0, rows.clear(); }, wanted);
+      !why.empty())
+    return Unreadable(why);
+  if (text.empty()) found = accounts;
+  const int pages = std::max(1, int((found + AccountsPageRows - 1) / AccountsPageRows));
   const int page = std::min(s.page, pages);
   std::string body = "<form class=\"filter\" method=\"get\" action=\"/accounts\"><label>Number or title "
                      "<input type=\"search\" name=\"q\" maxlength=\"28\" value=\"" +
                      HtmlEscape(s.text) + "\"></label><button type=\"submit\">Search</button></form>\n";
   if (!wrong.empty()) body += "<p class=\"error\">" + HtmlEscape(wrong) + "</p>\n";
-  body += "<p>" + std::to_string(found.size()) + " of " + std::to_string(b.accounts.size()) + " accounts.</p>\n";
+  body += "<p>" + std::to_string(found) + " of " + std::to_string(accounts) + " accounts.</p>\n";
   const QueryParameters keep{{"q", s.text}};
   body += PageLinks("/accounts", keep, page, pages);
   body += "<table class=\"data\" id=\"accounts\">\n<tr><th>Account</th><th>Title</th><th>D/C</th>"
           "<th class=\"n\">Year to date</th><th class=\"n\">Period</th><th class=\"n\">Yearly budget</th>"
           "<th class=\"n\">Period budget</th></tr>\n";
-  const size_t first = size_t(page - 1) * AccountsPageRows;
-  for (size_t i = first; i < std::min(found.size(), first + AccountsPageRows); ++i) {
-    const AccountRecord& a = *found[i];
+  for (const AccountRecord& a : rows) {
     body += "<tr>" + Cell(AccountLink(a.accountNumber)) + Cell(BooksHtml(a.title)) + Cell(BooksHtml(a.debitCredit)) +
             Cell(MoneyText(Cents(a.yearToDateBalance)), true) + Cell(MoneyText(Cents(a.periodBalance)), true) +
             Cell(MoneyText(Cents(a.yearlyBudget)), true) + Cell(MoneyText(Cents(a.periodBudget)), true) + "</tr>\n";
   }
   body += "</table>\n" + PageLinks("/accounts", keep, page, pages);
-  return SentBefore(Html(PageHtml(HeadingOf(b.control, stamp), "Chart of accounts", body)), held);
+  return Html(PageHtml(HeadingOf(c, stamp), "Chart of accounts", body));
 }
 
 // The year's lines of the account, from the journal and the history files cleared during
@@ -344,11 +363,11 @@ WebAnswer JournalPage(const std::string& dir, const QueryParameters& q) {
 // ---- charts
 
 WebAnswer ChartsPage(const std::string& dir) {
-  const auto held = std::make_shared<Books>();
-  Books& b = *held;
+  ControlRecord c;
+  ClassTotals t;
   const std::string stamp = BooksStamp(dir);
   PageBooks books(dir);
-  if (std::string why = ReadWebBooks(books, b); !why.empty()) return Unreadable(why);
+  if (std::string why = ReadTotals(books, c, t); !why.empty()) return Unreadable(why);
   std::string body;
   struct Part {
     int choice;
@@ -360,15 +379,14 @@ WebAnswer ChartsPage(const std::string& dir) {
     std::string bytes;
     if (std::string why = PrintWebReport(books, p.choice, bytes); !why.empty()) return Unreadable(why);
     const auto groups =
-        VarianceGroups(ReportPages(bytes, {b.control.compressOnCodes, b.control.compressOffCodes}));
+        VarianceGroups(ReportPages(bytes, {c.compressOnCodes, c.compressOffCodes}));
     body += "<div id=\"" + std::string(p.id) + "\">\n" + VarianceChartsHtml(p.heading, groups) + "</div>\n";
   }
-  const ClassTotals t = TotalsOf(b);
   std::vector<std::vector<ChartBar>> classes(1);
   for (int k = 1; k <= 6; ++k) classes[0].push_back({AccountClassName(k), t.cents[size_t(k)], "actual"});
   body += "<div id=\"by-class\">\n<section class=\"charts\">\n<h3>Revenues and expenses by class</h3>\n" +
           BarChartSvg("Totals of each class, year to date", classes, {"All accounts"}) + "</section>\n</div>\n";
-  return SentBefore(Html(PageHtml(HeadingOf(b.control, stamp), "Charts", body)), held);
+  return Html(PageHtml(HeadingOf(c, stamp), "Charts", body));
 }
 
 // ---- exports

@@ -71,6 +71,37 @@ std::string ReadWebControl(PageBooks& page, ControlRecord& control) {
   return ReadStandingBooks(m.machine.dos, control, {}, undone);
 }
 
+namespace {
+
+// SCR.TFD and `accounts`, then the journal's length checked against SCR.TFD.
+std::string ReadAccountsAlone(PageBooks& page, ControlRecord& control, const BooksRead& accounts,
+                              const std::function<void()>& beforeEachRead) {
+  if (!page.failure().empty()) return page.failure();
+  ReadMachine m(page);
+  bool undone = false;
+  return ReadStandingBooks(
+      m.machine.dos, control,
+      [&accounts](Ledger& l) {
+        if (std::string why = accounts(l); !why.empty()) return why;
+        return CheckJournalAgainstControl(l, l.control);
+      },
+      undone, beforeEachRead);
+}
+
+}  // namespace
+
+std::string ReadWebAccounts(PageBooks& page, ControlRecord& control, const EachAccount& each,
+                            const std::function<void()>& beforeEachRead, const WantedAccount& wanted) {
+  return ReadAccountsAlone(
+      page, control, [&](Ledger& l) { return ReadEachAccount(l, each, wanted); }, beforeEachRead);
+}
+
+std::string ReadWebAccountsAsStored(PageBooks& page, ControlRecord& control, const EachAccount& each,
+                                    const std::function<void()>& beforeEachRead) {
+  return ReadAccountsAlone(
+      page, control, [&](Ledger& l) { return ReadEachAccountAsStored(l, each); }, beforeEachRead);
+}
+
 std::string ReadWebJournal(PageBooks& page, Books& books) {
   if (!page.failure().empty()) return page.failure();
   ReadMachine m(page);

@@ -3,6 +3,7 @@
 // its own. A writer waits for the copying alone, never for a page being drawn, and all
 // parts of a page (its heading and its table) show the books at the same moment.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,15 @@ class PageBooks {
 
 // Every account and journal line (as tfdexport reads them). Empty text, else why not.
 std::string ReadWebBooks(PageBooks& page, Books& books);
+// SCR.TFD and each account (ReadEachAccount, `wanted` choosing), with the journal's
+// length checked against SCR.TFD but its lines not read, for the pages that show
+// accounts alone. `beforeEachRead` starts afresh what `each` gathered when a read is
+// made again.
+std::string ReadWebAccounts(PageBooks& page, ControlRecord& control, const EachAccount& each,
+                            const std::function<void()>& beforeEachRead, const WantedAccount& wanted = {});
+// The same in the order the records are stored (ReadEachAccountAsStored), for sums.
+std::string ReadWebAccountsAsStored(PageBooks& page, ControlRecord& control, const EachAccount& each,
+                                    const std::function<void()>& beforeEachRead);
 // SCR.TFD and the journal's lines alone, for the journal page (books.accounts empty).
 std::string ReadWebJournal(PageBooks& page, Books& books);
 // One account's history over the fiscal year, the history files cleared during the

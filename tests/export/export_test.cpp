@@ -2,6 +2,7 @@
 // safe texts, and the refusal of missing or damaged files without touching any.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "ledger/data_files.h"
 #include "tests/support/ledger/ledger_fixture.h"
 #include "export/export_books.h"
+#include "export/read_books.h"
 #include "sample/sample_ledger.h"
 
 namespace tf {
@@ -357,6 +359,71 @@ TEST(TfdexportCsv, ChartAndJournalLinesByteForByte) {
             "1,1989-07-15,1,600001,,60.00,\r\n"
             "2,1989-07-15,1,600001,,40.00,\r\n"
             "3,1989-07-15,1,,100001,100.00,Rent  July\r\n");
+}
+
+// The accounts handed one at a time, in the index's order or as LEDGER.TFD stores them.
+std::string ReadNumbers(Dos& dos, bool asStored, std::vector<std::string>& numbers) {
+  ControlRecord control;
+  bool undone = false;
+  const EachAccount each = [&numbers](AccountRecord& a) { numbers.push_back(a.accountNumber); };
+  return ReadStandingBooks(
+      dos, control, [&](Ledger& l) { return asStored ? ReadEachAccountAsStored(l, each) : ReadEachAccount(l, each); },
+      undone, [&numbers] { numbers.clear(); });
+}
+
+TEST(TfdexportReading, EachAccountComesOnceInTheIndexsOrderOrAsStoredAndAWrongRecordIsRefusedEitherWay) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string& ledger)> spoil;  // LEDGER.TFD's bytes
+    const char* message;
+  };
+  const size_t length = AccountRecordSize;
+  const Case cases[] = {
+      {"sound", [](std::string&) {}, ""},
+      {"two records swapped",
+       [&](std::string& ledger) {
+         std::swap_ranges(ledger.begin() + ptrdiff_t(5 * length), ledger.begin() + ptrdiff_t(6 * length),
+                          ledger.begin() + ptrdiff_t(9 * length));
+       },
+       "INDEX.TFD is damaged: key "},
+      {"an impossible amount",
+       [&](std::string& ledger) {
+         AccountRecord a = DecodeAccountRecord(
+             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(ledger.data()) + 7 * length, length));
+         a.periodBudget = Real6(5e12);
+         const AccountBytes bytes = EncodeAccountRecord(a);
+         ledger.replace(7 * length, length, reinterpret_cast<const char*>(bytes.data()), length);
+       },
+       "LEDGER.TFD is damaged: account "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDos t;
+    WriteLargeLedger(t.dos, 300, 20, 2);
+    std::string ledger = t.FileBytes("LEDGER.TFD");
+    // The numbers as stored: each record after the header, its number a counted text at 4.
+    std::vector<std::string> stored;
+    for (size_t at = length; at + length <= ledger.size(); at += length)
+      stored.push_back(ledger.substr(at + 5, uint8_t(ledger[at + 4])));
+    ASSERT_EQ(stored.size(), 300u);
+    std::vector<std::string> sorted = stored;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_NE(stored, sorted) << "a ledger whose records are not in number order";
+    c.spoil(ledger);
+    WriteHostFile(t.File("LEDGER.TFD"), ledger);
+    std::vector<std::string> inOrder, asStored;
+    const std::string inOrderFailure = ReadNumbers(t.dos, false, inOrder);
+    const std::string asStoredFailure = ReadNumbers(t.dos, true, asStored);
+    if (*c.message == '\0') {
+      EXPECT_EQ(inOrderFailure, "");
+      EXPECT_EQ(asStoredFailure, "");
+      EXPECT_EQ(inOrder, sorted);
+      EXPECT_EQ(asStored, stored);
+    } else {
+      EXPECT_EQ(inOrderFailure.rfind(c.message, 0), 0u) << inOrderFailure;
+      EXPECT_EQ(asStoredFailure.rfind(c.message, 0), 0u) << asStoredFailure;
+    }
+  }
 }
 
 TEST(TfdexportReading, ReadsAndClosesWithoutWritingAnyFile) {

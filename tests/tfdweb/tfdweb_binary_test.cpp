@@ -19,6 +19,7 @@
 #include <functional>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/ledger/ledger_fixture.h"
@@ -346,6 +347,75 @@ TEST(WebViewTexts, TitlesAndMemosHoldingMarkupAreShownAsText) {
   EXPECT_NE(HttpGet(w.port, "/accounts").body.find("Caf\xc3\xa9 &quot;fund&quot; &amp; &lt;b&gt;co&lt;/b&gt;"),
             std::string::npos);
   EXPECT_NE(HttpGet(w.port, "/journal").body.find("&lt;img src=x onerror=alert(2)&gt;"), std::string::npos);
+  EXPECT_EQ(StopWebView(w, errors), 0);
+}
+
+// ---- the chart of accounts of a large ledger, page by page
+
+// The account numbers of the rows of the chart of accounts page, in turn.
+std::vector<std::string> AccountsShown(const std::string& html) {
+  std::vector<std::string> numbers;
+  static const std::regex link(R"re(<tr><td><a href="/account/([0-9A-Za-z]+)">)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it)
+    numbers.push_back((*it)[1]);
+  return numbers;
+}
+
+TEST(WebViewLarge, TheChartOfAccountsShowsEachPageOfFiveHundredInNumberOrderAndCountsThemAll) {
+  if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir books;
+  const BinaryOutcome made = RunTool("makeledger", {"--accounts", "1201", "--lines", "40", books.path()}, Clock);
+  ASSERT_EQ(made.status, 0) << made.errors;
+  // Every account in number order, as tfdexport's chart lists them (number, class,
+  // program, fund, title, ...), and those a search for "es account" finds in its title (the large ledger's titles
+  // are "REVENUES account 400123" and the like).
+  const BinaryOutcome chart = RunTool("tfdexport", {"--csv", books.path()}, Clock);
+  ASSERT_EQ(chart.status, 0) << chart.errors;
+  std::vector<std::string> all, found;
+  std::istringstream lines(chart.output);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+    ASSERT_GE(fields.size(), 5u) << line;
+    all.push_back(fields[0]);
+    std::string title = fields[4];
+    for (char& ch : title) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (title.find("es account") != std::string::npos) found.push_back(fields[0]);
+  }
+  ASSERT_EQ(all.size(), 1201u);
+  ASSERT_GT(found.size(), 500u) << "a search of more than one page";
+  int status = 0;
+  std::string errors;
+  WebView w = StartWebView({books.path()}, {{"DOS_CLOCK", Clock}}, status, errors);
+  ASSERT_GT(w.pid, 0) << errors;
+  const size_t foundPages = (found.size() + 499) / 500;
+  struct Case {
+    std::string query;
+    const std::vector<std::string>* of;  // the accounts the page is one of
+    size_t page;                         // the page shown
+  } const cases[] = {
+      {"", &all, 1},
+      {"?page=2", &all, 2},
+      {"?page=3", &all, 3},
+      {"?page=999", &all, 3},  // past the last: the last
+      {"?q=ES+ACCOUNT&page=2", &found, 2},
+      {"?q=es+account&page=" + std::to_string(foundPages + 5), &found, foundPages},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const HttpReply r = HttpGet(w.port, "/accounts" + c.query);
+    EXPECT_EQ(r.status, 200);
+    const std::vector<std::string>& of = *c.of;
+    EXPECT_NE(r.body.find("<p>" + std::to_string(of.size()) + " of 1201 accounts.</p>"), std::string::npos);
+    EXPECT_NE(r.body.find("Page " + std::to_string(c.page) + " of " + std::to_string((of.size() + 499) / 500)),
+              std::string::npos);
+    const size_t first = (c.page - 1) * 500, end = std::min(of.size(), first + 500);
+    EXPECT_EQ(AccountsShown(r.body),
+              std::vector<std::string>(of.begin() + ptrdiff_t(first), of.begin() + ptrdiff_t(end)));
+  }
   EXPECT_EQ(StopWebView(w, errors), 0);
 }
 
