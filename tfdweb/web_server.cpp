@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gnutls/gnutls.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/random.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -200,6 +202,10 @@ struct WebServer::State {
   std::deque<Job> jobs;
   bool closing = false;
   std::vector<std::thread> pageThreads;
+  // When the last page was drawn, and whether the memory the pages let go of has been
+  // given back to the system since.
+  std::atomic<Clock::rep> lastDrawn{0};
+  std::atomic<bool> drawnSinceTrim{false};
 
   bool tls() const { return !settings.certPem.empty(); }
 
@@ -219,6 +225,10 @@ struct WebServer::State {
           ::shutdown(w.fd, SHUT_RDWR);
           w.fd = -1;
         }
+      // A second after the last page, what the pages let go of (kept by the page
+      // threads' heaps for the next page) goes back to the system.
+      if (lastDrawn < (now - std::chrono::seconds(1)).time_since_epoch().count() && drawnSinceTrim.exchange(false))
+        malloc_trim(0);
       std::vector<MHD_Connection*> due;
       while (!delayed.empty() && (last || delayed.begin()->first <= now)) {
         due.push_back(delayed.begin()->second);
@@ -474,6 +484,8 @@ void WebServer::State::DrawPages() {
       d.answer = Text(401, "The password of this web view is needed.\n");
     }
     job.request->drawn = std::move(d);
+    lastDrawn = Clock::now().time_since_epoch().count();
+    drawnSinceTrim = true;
     if (wait.count() > 0) {
       ResumeAt(job.connection, Clock::now() + wait);
     } else {
