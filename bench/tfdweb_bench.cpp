@@ -7,7 +7,7 @@
 // pause. Counters:
 //   ratio             a page's median time over the floor (reading its files, writing its bytes,
 //                     and the round trip of the smallest answer: the page's time includes a
-//                     new loopback connection, tfdweb's thread for it and the HTTP exchange,
+//                     new loopback connection, tfdweb's taking it in and the HTTP exchange,
 //                     which no page can do without; on the sample it is most of the page)
 //   page_ms, floor_ms, kbytes
 //   round_trip_ms     the smallest answer (the icon: nothing read), asked as a page is
@@ -15,11 +15,13 @@
 //   ratio_to_hledger_web  tfdweb's /journal over hledger-web's
 //   requests_per_s, failed, most_kib (the load: the server's largest resident size),
 //   postings (tfd's postings made beside the clients), postings_ratio (their time over
-//   the same postings alone; target 1.5), postings_alone_s
+//   the same postings alone; target 1.5), postings_alone_s, postings_cpu_ratio (tfd's
+//   CPU time beside the clients over alone)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,6 +240,20 @@ void WritePostingKeys(const std::string& dir) {
   WriteHostFile(dir + "/keys.txt", keys + "{ESC}{ESC}y");
 }
 
+// The CPU seconds (user and system) of a program that has ended, from its status.
+double CpuSeconds(const rusage& u) {
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Waits for the program: its exit status (-1 when it did not exit), and its CPU seconds.
+int WaitForPostings(pid_t pid, double& cpuSeconds, bool hang = true) {
+  int raw = 0;
+  rusage used{};
+  if (wait4(pid, &raw, hang ? 0 : WNOHANG, &used) != pid) return -2;
+  cpuSeconds = CpuSeconds(used);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 pid_t StartPostings(const std::string& dir) {
   BinaryRun tfd;
   tfd.program = BinaryPath("tfd");
@@ -262,7 +278,8 @@ void BM_SixteenClientsBesideTfd(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto start = SteadyClock::now();
-    const int aloneStatus = WaitForBinary(StartPostings(alone.dir));
+    double aloneCpu = 0, besideCpu = 0;
+    const int aloneStatus = WaitForPostings(StartPostings(alone.dir), aloneCpu);
     const double aloneSeconds = Seconds(start);
     std::atomic<bool> stop = false;
     std::atomic<long long> requests = 0, failed = 0;
@@ -281,11 +298,8 @@ void BM_SixteenClientsBesideTfd(benchmark::State& state) {
     int besideStatus = -1;
     for (;;) {
       most = std::max(most, ResidentKiB(w.pid));
-      int raw = 0;
-      if (waitpid(writer, &raw, WNOHANG) == writer) {
-        besideStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        break;
-      }
+      besideStatus = WaitForPostings(writer, besideCpu, false);
+      if (besideStatus != -2) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const double besideSeconds = Seconds(start);
@@ -300,6 +314,9 @@ void BM_SixteenClientsBesideTfd(benchmark::State& state) {
     state.counters["postings_ratio"] = besideSeconds / aloneSeconds;
     state.counters["target_postings_ratio"] = 1.5;
     state.counters["postings_alone_s"] = aloneSeconds;
+    // tfd's own CPU time beside the clients over alone: near 1 with a ratio far above it
+    // is time spent waiting (for the lock, or for a core).
+    state.counters["postings_cpu_ratio"] = besideCpu / aloneCpu;
     state.counters["requests_per_s"] = double(requests) / besideSeconds;
     state.counters["failed"] = double(failed);
     state.counters["most_kib"] = double(most);

@@ -1,5 +1,7 @@
 #include "changes/data_lock.h"
 
+#include <sys/prctl.h>
+
 #include <array>
 #include <thread>
 
@@ -17,7 +19,16 @@ using SteadyClock = std::chrono::steady_clock;
 class Pause {
  public:
   void Wait() {
-    std::this_thread::sleep_for(++looks_ < ShortLooks ? Short : Long);
+    if (++looks_ >= ShortLooks) {
+      std::this_thread::sleep_for(Long);
+      return;
+    }
+    // The kernel would let a short pause run 50 µs over (the thread's timer slack),
+    // which a change waiting for one brief read after another pays each time.
+    const int slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    std::this_thread::sleep_for(Short);
+    if (slack > 0) ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0, 0, 0);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "changes/data_lock.h"
 #include "console/dates.h"
 #include "ledger/data_files.h"
 #include "ledger/ledger.h"
@@ -300,6 +301,69 @@ std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead&
     if (stands) return failure;
     if (tries == OvertakenReadTries) return OvertakenReadText();
   }
+}
+
+namespace {
+
+// An open file of the books' folder, whole.
+std::string CopyOpenFile(FileSystem& fs, FileHandle& h, std::string_view name, std::vector<MemoryFile>& files) {
+  uint64_t size = 0;
+  DosResult r = fs.Size(h, size);
+  MemoryFile copy{h.hostPath.substr(h.hostPath.find_last_of('/') + 1), {}};
+  size_t got = 0;
+  if (r.ok()) {
+    copy.bytes.resize(size_t(size));
+    r = fs.Read(h, 0, copy.bytes, got);
+  }
+  if (!r.ok() || got != copy.bytes.size()) return BareName(name) + " could not be read (" + DosResultReason(r) + ")";
+  files.push_back(std::move(copy));
+  return {};
+}
+
+// A file of the books' folder, whole, unless it is not there.
+std::string CopyNamedFile(FileSystem& fs, const std::string& name, std::vector<MemoryFile>& files) {
+  FileHandle h;
+  const DosResult r = fs.Open(name, OpenMode::ReadOnly, h);
+  if (r.code == DosFileNotFound) return {};
+  if (!r.ok()) return OpenFailure(name, r);
+  std::string failure = CopyOpenFile(fs, h, name, files);
+  fs.Close(h);
+  return failure;
+}
+
+// The files OpenBooksForReading opened, through their handles (no name looked up again
+// while the lock is held), then the change count and the history files by name.
+std::string CopyBooks(Ledger& l, bool withHistory, const std::string& folder, std::vector<MemoryFile>& files) {
+  FileSystem& fs = *l.con.dos.files;
+  LedgerFiles& f = l.files;
+  const std::pair<FileHandle*, const std::string*> open[] = {{&f.controlFile, &f.controlFileName},
+                                                             {&f.ledger.handle, &f.ledgerFileName},
+                                                             {&f.index.file.handle, &f.indexFileName},
+                                                             {&f.journal, &f.journalFileName}};
+  for (const auto& [handle, name] : open)
+    if (handle->isOpen())
+      if (std::string failure = CopyOpenFile(fs, *handle, *name, files); !failure.empty()) return failure;
+  std::vector<std::string> named = {folder + "/" + ChangeCountFileName};
+  if (withHistory)
+    for (std::string& name : HistoryFileNames(l)) named.push_back(std::move(name));
+  for (const std::string& name : named)
+    if (std::string failure = CopyNamedFile(fs, name, files); !failure.empty()) return failure;
+  return {};
+}
+
+}  // namespace
+
+std::string CopyStandingBooks(Dos& dos, bool withHistory, std::string& folder, std::vector<MemoryFile>& files,
+                              bool& undone) {
+  ControlRecord control;
+  return ReadStandingBooks(
+      dos, control,
+      [&](Ledger& l) {
+        const std::string& anchor = l.files.controlFile.hostPath;
+        folder = anchor.substr(0, std::max<size_t>(1, anchor.find_last_of('/')));
+        return CopyBooks(l, withHistory, folder, files);
+      },
+      undone, [&files] { files.clear(); });
 }
 
 std::string ReadBooks(Dos& dos, Books& books, bool withHistory) {

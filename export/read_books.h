@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ledger/ledger.h"
+#include "platform/dos/memory_files.h"
 
 namespace tf {
 
@@ -28,6 +29,15 @@ using BooksRead = std::function<std::string(Ledger&)>;
 // change left behind was undone on the way in.
 std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead& more, bool& undone,
                               const std::function<void()>& beforeEachRead = {});
+
+// The data files as one standing read found them, copied whole into `files` (named as
+// the disk names them in `folder`, the host folder of the books): SCR.TFD, LEDGER.TFD,
+// INDEX.TFD, the journal and the change count, and with `withHistory` the history files
+// that clearing made of the journal. The lock is held only while bytes are copied, and
+// whatever is read of the copy afterwards shows the books at that one moment. An empty
+// text, else why the books cannot be read; `undone` as ReadStandingBooks sets it.
+std::string CopyStandingBooks(Dos& dos, bool withHistory, std::string& folder, std::vector<MemoryFile>& files,
+                              bool& undone);
 
 // The ControlRecord of the open SCR.TFD: an empty text, else what is damaged.
 std::string ReadCheckedControl(Ledger& l, ControlRecord& control);

@@ -95,15 +95,17 @@ std::vector<std::string> HistoryFileNames(Ledger& l) {
   const std::string& journal = l.files.journalFileName;
   const size_t at = UpperText(journal).rfind("TRANJRNL.TFD");
   const std::string place = at == std::string::npos ? std::string() : journal.substr(0, at);
+  FileSystem& files = *l.con.dos.files;
   std::string hostJournal;
-  if (!l.con.dos.files->Resolve(journal, hostJournal).ok()) return {};
-  // The file layer has no listing of a folder; the folder is the host's.
+  if (!files.Resolve(journal, hostJournal).ok()) return {};
+  // Listed through the file layer, so that a copy of the books in memory lists its own.
+  const std::string folder = std::filesystem::path(hostJournal).parent_path().string();
+  std::vector<std::string> entries;
+  if (!files.ListFolder(folder, entries).ok()) return {};
   std::vector<std::pair<int, std::string>> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(hostJournal).parent_path(), error)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : entries) {
     const int number = HistoryNumber(name);
-    if (number >= 0 && entry.is_regular_file(error))
+    if (number >= 0 && !files.IsDirectory(folder + "/" + name))
       found.emplace_back(ClearingsBack(number, l.control.lastTransactionNumber), place + UpperText(name));
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

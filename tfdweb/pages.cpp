@@ -64,9 +64,9 @@ void AddToTotals(ClassTotals& t, const AccountRecord& a) {
 }
 
 // SCR.TFD and the totals of the accounts: all the home page and the charts need of them.
-std::string ReadTotals(const std::string& dir, ControlRecord& c, ClassTotals& t) {
+std::string ReadTotals(PageBooks& books, ControlRecord& c, ClassTotals& t) {
   return ReadWebAccountsAsStored(
-      dir, c, [&t](AccountRecord& a) { AddToTotals(t, a); }, [&t] { t = ClassTotals{}; });
+      books, c, [&t](AccountRecord& a) { AddToTotals(t, a); }, [&t] { t = ClassTotals{}; });
 }
 
 std::string ReportLinks() {
@@ -83,7 +83,8 @@ WebAnswer HomePage(const std::string& dir) {
   ControlRecord c;
   ClassTotals t;
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadTotals(dir, c, t); !why.empty()) return Unreadable(why);
+  PageBooks books(dir);
+  if (std::string why = ReadTotals(books, c, t); !why.empty()) return Unreadable(why);
   std::string body = "<table class=\"data\" id=\"summary\">\n";
   auto row = [&body](const std::string& name, const std::string& value, const char* id) {
     body += "<tr id=\"" + std::string(id) + "\"><th>" + name + "</th><td class=\"n\">" + value + "</td></tr>\n";
@@ -121,9 +122,10 @@ WebAnswer ReportAnswer(const std::string& dir, const Route& route) {
   const WebReport* r = WebReportOf(route.report);
   ControlRecord c;
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadWebControl(dir, c); !why.empty()) return Unreadable(why);
+  PageBooks books(dir);
+  if (std::string why = ReadWebControl(books, c); !why.empty()) return Unreadable(why);
   std::string bytes;
-  if (std::string why = PrintWebReport(dir, route.report, bytes); !why.empty()) return Unreadable(why);
+  if (std::string why = PrintWebReport(books, route.report, bytes); !why.empty()) return Unreadable(why);
   if (route.kind == PageKind::ReportText) {
     WebAnswer a;
     a.contentType = "text/plain; charset=IBM437";
@@ -197,7 +199,8 @@ WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
     rows.push_back(std::move(a));
   };
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadWebAccounts(dir, c, each, [&] { accounts = found = 0, rows.clear(); }, wanted);
+  PageBooks books(dir);
+  if (std::string why = ReadWebAccounts(books, c, each, [&] { accounts = found = 0, rows.clear(); }, wanted);
       !why.empty())
     return Unreadable(why);
   if (text.empty()) found = accounts;
@@ -255,35 +258,20 @@ void AppendAccountHistory(std::string& body, const AccountHistories& histories) 
   }
 }
 
-// The account's record and its history come from two reads; a posting between them
-// would show a record and lines that disagree, so they are read again until the
-// history ends at the record's balance. Should postings keep coming between them, the
-// year-to-date balance shown is the history's own, so the lines always end at it.
-constexpr int AccountReadTries = 20;
-
 WebAnswer AccountPage(const std::string& dir, const Route& route) {
   const auto held = std::make_shared<Books>();
   Books& b = *held;
   AccountHistories histories;
-  std::string historyFailure;
-  const AccountRecord* record = nullptr;
-  std::string stamp;
-  for (int attempt = 0; attempt < AccountReadTries; ++attempt) {
-    b = Books{};
-    histories = AccountHistories{};
-    stamp = BooksStamp(dir);
-    if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
-    const auto found = std::find_if(b.accounts.begin(), b.accounts.end(),
-                                    [&](const AccountRecord& a) { return a.accountNumber == route.account; });
-    if (found == b.accounts.end())
-      return NotFoundPage(HeadingOf(b.control, stamp), "There is no account " + route.account + ".");
-    record = &*found;
-    historyFailure = ReadWebAccountHistory(dir, record->accountNumber, histories);
-    if (!historyFailure.empty() || histories.accounts.empty() ||
-        Cents(histories.accounts.front().yearToDateBalance) == Cents(record->yearToDateBalance))
-      break;
-  }
-  const AccountRecord& a = *record;
+  const std::string stamp = BooksStamp(dir);
+  // The record and its history from one copy: the lines end at the record's balance.
+  PageBooks books(dir, true);
+  if (std::string why = ReadWebBooks(books, b); !why.empty()) return Unreadable(why);
+  const auto found = std::find_if(b.accounts.begin(), b.accounts.end(),
+                                  [&](const AccountRecord& a) { return a.accountNumber == route.account; });
+  if (found == b.accounts.end())
+    return NotFoundPage(HeadingOf(b.control, stamp), "There is no account " + route.account + ".");
+  const std::string historyFailure = ReadWebAccountHistory(books, found->accountNumber, histories);
+  const AccountRecord& a = *found;
   std::string body = "<table class=\"data\" id=\"account\">\n";
   auto row = [&body](const char* name, const std::string& value) {
     body += "<tr><th>" + std::string(name) + "</th><td class=\"n\">" + value + "</td></tr>\n";
@@ -335,7 +323,8 @@ WebAnswer JournalPage(const std::string& dir, const QueryParameters& q) {
   const auto held = std::make_shared<Books>();
   Books& b = *held;
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadWebJournal(dir, b); !why.empty()) return Unreadable(why);
+  PageBooks books(dir);
+  if (std::string why = ReadWebJournal(books, b); !why.empty()) return Unreadable(why);
   const std::string memo = Lower(f.memo);
   std::vector<size_t> found;
   for (size_t i = 0; i < b.journal.size(); ++i)
@@ -377,7 +366,8 @@ WebAnswer ChartsPage(const std::string& dir) {
   ControlRecord c;
   ClassTotals t;
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadTotals(dir, c, t); !why.empty()) return Unreadable(why);
+  PageBooks books(dir);
+  if (std::string why = ReadTotals(books, c, t); !why.empty()) return Unreadable(why);
   std::string body;
   struct Part {
     int choice;
@@ -387,7 +377,7 @@ WebAnswer ChartsPage(const std::string& dir) {
   for (const Part p : {Part{ChooseVarianceByProgram, "Budget against actual by service program", "by-program"},
                        Part{ChooseVarianceByFund, "Budget against actual by funding source", "by-fund"}}) {
     std::string bytes;
-    if (std::string why = PrintWebReport(dir, p.choice, bytes); !why.empty()) return Unreadable(why);
+    if (std::string why = PrintWebReport(books, p.choice, bytes); !why.empty()) return Unreadable(why);
     const auto groups =
         VarianceGroups(ReportPages(bytes, {c.compressOnCodes, c.compressOffCodes}));
     body += "<div id=\"" + std::string(p.id) + "\">\n" + VarianceChartsHtml(p.heading, groups) + "</div>\n";
@@ -404,7 +394,8 @@ WebAnswer ChartsPage(const std::string& dir) {
 WebAnswer ExportPage(const std::string& dir, PageKind kind) {
   const auto held = std::make_shared<Books>();
   Books& b = *held;
-  if (std::string why = ReadWebBooks(dir, b); !why.empty()) return Unreadable(why);
+  PageBooks books(dir);
+  if (std::string why = ReadWebBooks(books, b); !why.empty()) return Unreadable(why);
   WebAnswer a;
   a.contentType = kind == PageKind::ExportJournal ? "text/plain; charset=utf-8" : "text/csv; charset=utf-8";
   if (kind == PageKind::ExportJournal) {
@@ -437,7 +428,8 @@ std::vector<std::string> KeptCopiesOf(const std::string& dir) {
 WebAnswer KeptCopiesPage(const std::string& dir) {
   ControlRecord c;
   const std::string stamp = BooksStamp(dir);
-  if (std::string why = ReadWebControl(dir, c); !why.empty()) return Unreadable(why);
+  PageBooks books(dir);
+  if (std::string why = ReadWebControl(books, c); !why.empty()) return Unreadable(why);
   const std::vector<std::string> names = KeptCopiesOf(dir);
   std::string body = "<p>tfd keeps a copy of the books before each change that cannot be taken back (a close, "
                      "a clearing of the journal). Each copy is shown as the books stood then.</p>\n";

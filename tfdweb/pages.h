@@ -1,5 +1,5 @@
-// The pages of the web view: what each route answers, drawn from one read of the books
-// (two for the pages that also print a report). Nothing here changes a file.
+// The pages of the web view: what each route answers, every part of a page drawn from
+// one copy of the books taken in one read (web_books.h). Nothing here changes a file.
 #pragma once
 #include <memory>
 #include <string>

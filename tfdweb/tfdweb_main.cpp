@@ -1,5 +1,6 @@
 // Serves the books of a ledger to a web browser, read-only, beside tfd: the reports,
 // the chart of accounts, the journal, charts and the exports.
+#include <malloc.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/dos/dos.h"
 #include "platform/host/run_program.h"
@@ -162,6 +164,12 @@ int Serve(const CommandLine& c) {
   tf::ServerSettings settings;
   settings.booksDir = real;
   settings.requestSeconds = c.requestSeconds;
+  settings.threads = tf::PageThreads(std::thread::hardware_concurrency());
+  // A page's copy of the books (megabytes on a large ledger) is made and let go on each
+  // page: kept in the page thread's heap rather than mapped afresh and faulted in each
+  // time. The page threads bound what is kept.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   std::free(real);
   if (std::string why = tf::FindBooks(settings.booksDir); !why.empty()) return Fail(Refused, why);
 

@@ -23,32 +23,50 @@ namespace tf {
 
 namespace {
 
-// The machine of one read. The run stamp of a report is the time of printing, as in
-// tfd (DOS_CLOCK or the real clock); the server checked at its start that it can be read.
+// The machine of one read: the ledger's own reading code, on the page's copy. The run
+// stamp of a report is the time of printing, as in tfd (DOS_CLOCK or the real clock);
+// the server checked at its start that it can be read.
 struct ReadMachine {
-  explicit ReadMachine(const std::string& dir) : machine(dir, DosDateTime{}) {
+  ReadMachine(const std::string& dir, FileSystem& copy) : machine(dir, DosDateTime{}) {
+    machine.dos.files = &copy;
+    machine.dos.rollback = nullptr;  // nothing is changed, so nothing is to be undone
     std::string error;
     clock = ClockFromEnvironment(error);
     if (clock) machine.dos.clock = clock.get();
   }
+  explicit ReadMachine(PageBooks& page) : ReadMachine(page.files().folder(), page.files()) {}
   ToolMachine machine;
   std::unique_ptr<Clock> clock;
 };
 
 }  // namespace
 
-std::string ReadWebBooks(const std::string& dir, Books& books) {
-  ReadMachine m(dir);
-  return ReadBooks(m.machine.dos, books);
+PageBooks::PageBooks(const std::string& dir, bool withHistory) {
+  ToolMachine disk(dir, DosDateTime{});
+  std::string folder = dir;
+  std::vector<MemoryFile> files;
+  failure_ = CopyStandingBooks(disk.dos, withHistory, folder, files, undone_);
+  if (!failure_.empty()) files.clear();
+  files_ = std::make_unique<MemoryFileSystem>(folder, std::move(files));
 }
 
-std::string ReadWebAccountHistory(const std::string& dir, const std::string& number, AccountHistories& histories) {
-  ReadMachine m(dir);
+std::string ReadWebBooks(PageBooks& page, Books& books) {
+  if (!page.failure().empty()) return page.failure();
+  ReadMachine m(page);
+  const std::string failure = ReadBooks(m.machine.dos, books);
+  books.changeUndone = books.changeUndone || page.changeUndone();
+  return failure;
+}
+
+std::string ReadWebAccountHistory(PageBooks& page, const std::string& number, AccountHistories& histories) {
+  if (!page.failure().empty()) return page.failure();
+  ReadMachine m(page);
   return ReadAccountHistoriesOfLedger(m.machine.dos, {AccountRange{number, number}}, histories).failure;
 }
 
-std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
-  ReadMachine m(dir);
+std::string ReadWebControl(PageBooks& page, ControlRecord& control) {
+  if (!page.failure().empty()) return page.failure();
+  ReadMachine m(page);
   bool undone = false;
   return ReadStandingBooks(m.machine.dos, control, {}, undone);
 }
@@ -56,9 +74,10 @@ std::string ReadWebControl(const std::string& dir, ControlRecord& control) {
 namespace {
 
 // SCR.TFD and `accounts`, then the journal's length checked against SCR.TFD.
-std::string ReadAccountsAlone(const std::string& dir, ControlRecord& control, const BooksRead& accounts,
+std::string ReadAccountsAlone(PageBooks& page, ControlRecord& control, const BooksRead& accounts,
                               const std::function<void()>& beforeEachRead) {
-  ReadMachine m(dir);
+  if (!page.failure().empty()) return page.failure();
+  ReadMachine m(page);
   bool undone = false;
   return ReadStandingBooks(
       m.machine.dos, control,
@@ -71,31 +90,35 @@ std::string ReadAccountsAlone(const std::string& dir, ControlRecord& control, co
 
 }  // namespace
 
-std::string ReadWebAccounts(const std::string& dir, ControlRecord& control, const EachAccount& each,
+std::string ReadWebAccounts(PageBooks& page, ControlRecord& control, const EachAccount& each,
                             const std::function<void()>& beforeEachRead, const WantedAccount& wanted) {
   return ReadAccountsAlone(
-      dir, control, [&](Ledger& l) { return ReadEachAccount(l, each, wanted); }, beforeEachRead);
+      page, control, [&](Ledger& l) { return ReadEachAccount(l, each, wanted); }, beforeEachRead);
 }
 
-std::string ReadWebAccountsAsStored(const std::string& dir, ControlRecord& control, const EachAccount& each,
+std::string ReadWebAccountsAsStored(PageBooks& page, ControlRecord& control, const EachAccount& each,
                                     const std::function<void()>& beforeEachRead) {
   return ReadAccountsAlone(
-      dir, control, [&](Ledger& l) { return ReadEachAccountAsStored(l, each); }, beforeEachRead);
+      page, control, [&](Ledger& l) { return ReadEachAccountAsStored(l, each); }, beforeEachRead);
 }
 
-std::string ReadWebJournal(const std::string& dir, Books& books) {
-  ReadMachine m(dir);
-  return ReadStandingBooks(
+std::string ReadWebJournal(PageBooks& page, Books& books) {
+  if (!page.failure().empty()) return page.failure();
+  ReadMachine m(page);
+  const std::string failure = ReadStandingBooks(
       m.machine.dos, books.control,
       [&books](Ledger& l) {
         if (std::string why = CheckJournalAgainstControl(l, l.control); !why.empty()) return why;
         return ReadCountedJournalLines(l, books.journal);
       },
       books.changeUndone, [&books] { books.journal.clear(); });
+  books.changeUndone = books.changeUndone || page.changeUndone();
+  return failure;
 }
 
-std::string PrintWebReport(const std::string& dir, int choice, std::string& bytes) {
-  ReadMachine m(dir);
+std::string PrintWebReport(PageBooks& page, int choice, std::string& bytes) {
+  if (!page.failure().empty()) return page.failure();
+  ReadMachine m(page);
   ReportSelection selection;
   selection.Set(ReportChoice(choice));
   const ReportsRun run = PrintReportsOfLedger(m.machine.dos, selection);

@@ -2,22 +2,28 @@
 
 #include <arpa/inet.h>
 #include <gnutls/gnutls.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "tfdweb/pages.h"
 #include "tfdweb/password.h"
@@ -106,6 +112,8 @@ std::string CheckCertificate(const std::string& certPem, const std::string& keyP
   return {};
 }
 
+int PageThreads(unsigned cores) { return std::max(2, int(cores / 5)); }
+
 // ---- the server's state
 
 namespace {
@@ -126,6 +134,21 @@ struct Request {
   std::string uri;  // as sent: path and query, undecoded
   bool started = false;
   size_t bodyBytes = 0;
+  // What a page thread drew for it, queued once the connection is taken up again.
+  struct Drawn {
+    WebAnswer answer;
+    std::string cookie;
+    bool askPassword = false;
+  };
+  std::optional<Drawn> drawn;
+};
+
+// A request whose headers are in, set aside until a page thread has drawn its answer.
+struct Job {
+  MHD_Connection* connection = nullptr;
+  Request* request = nullptr;
+  Route route;
+  QueryParameters query;
 };
 
 std::string RandomToken() {
@@ -168,25 +191,81 @@ struct WebServer::State {
   std::mutex watchLock;
   std::condition_variable watchWake;
   std::map<MHD_Connection*, Watched> watched;
+  // Wrong passwords whose answer is drawn, waiting for their time.
+  std::multimap<Clock::time_point, MHD_Connection*> delayed;
   bool stopping = false;
   std::thread watch;
 
+  // The pages asked, in turn for the page threads; none is taken once `closing`.
+  std::mutex jobsLock;
+  std::condition_variable jobsWake;
+  std::deque<Job> jobs;
+  bool closing = false;
+  std::vector<std::thread> pageThreads;
+  // When the last page was drawn, and whether the memory the pages let go of has been
+  // given back to the system since.
+  std::atomic<Clock::rep> lastDrawn{0};
+  std::atomic<bool> drawnSinceTrim{false};
+
   bool tls() const { return !settings.certPem.empty(); }
 
-  // Cuts off a connection whose request has not come whole in time: its socket is
-  // shut down and the library, finding it closed, lets it go.
-  void WatchSlowRequests() {
+  // Cuts off a connection whose request has not come whole in time (its socket is shut
+  // down and the library, finding it closed, lets it go), and takes up the wrong
+  // passwords whose wait is over.
+  void WatchRequests() {
     std::unique_lock<std::mutex> hold(watchLock);
-    while (!stopping) {
-      watchWake.wait_for(hold, std::chrono::milliseconds(250));
+    for (bool last = false; !last;) {
+      auto wake = Clock::now() + std::chrono::milliseconds(250);
+      if (!delayed.empty()) wake = std::min(wake, delayed.begin()->first);
+      watchWake.wait_until(hold, wake);
+      last = stopping;  // every connection set aside is taken up before the library stops
       const auto now = Clock::now();
       for (auto& [connection, w] : watched)
         if (!w.answering && w.fd >= 0 && now - w.since > std::chrono::seconds(settings.requestSeconds)) {
           ::shutdown(w.fd, SHUT_RDWR);
           w.fd = -1;
         }
+      // A second after the last page, what the pages let go of (kept by the page
+      // threads' heaps for the next page) goes back to the system.
+      if (lastDrawn < (now - std::chrono::seconds(1)).time_since_epoch().count() && drawnSinceTrim.exchange(false))
+        malloc_trim(0);
+      std::vector<MHD_Connection*> due;
+      while (!delayed.empty() && (last || delayed.begin()->first <= now)) {
+        due.push_back(delayed.begin()->second);
+        delayed.erase(delayed.begin());
+      }
+      // Outside the lock: the library's own locks are taken in there.
+      hold.unlock();
+      for (MHD_Connection* c : due) MHD_resume_connection(c);
+      hold.lock();
     }
   }
+
+  // Takes the connection set aside up again at `due` (at once when the server stops).
+  void ResumeAt(MHD_Connection* c, Clock::time_point due) {
+    {
+      const std::lock_guard<std::mutex> hold(watchLock);
+      if (!stopping) {
+        delayed.emplace(due, c);
+        watchWake.notify_all();
+        return;
+      }
+    }
+    MHD_resume_connection(c);
+  }
+
+  // Sets the connection aside for a page thread; false when the server is stopping.
+  bool Hand(Job job) {
+    const std::lock_guard<std::mutex> hold(jobsLock);
+    if (closing) return false;
+    MHD_suspend_connection(job.connection);
+    jobs.push_back(std::move(job));
+    jobsWake.notify_one();
+    return true;
+  }
+
+  // A page thread: draws the pages in turn until the server stops and none is left.
+  void DrawPages();
 
   bool SessionValid(const char* cookie) {
     if (!cookie) return false;
@@ -295,9 +374,11 @@ WebAnswer Text(int status, const char* text) {
   return a;
 }
 
-// Whether the request may see the books; `askPassword` when it is to be asked. A good password
-// given by Basic authentication opens a session kept in a cookie.
-bool Authorised(WebServer::State& s, MHD_Connection* c, std::string& newCookie, bool& askPassword) {
+// Whether the request may see the books; `askPassword` when it is to be asked, `wait` how
+// long before a wrong one is answered. A good password given by Basic authentication
+// opens a session kept in a cookie.
+bool Authorised(WebServer::State& s, MHD_Connection* c, std::string& newCookie, bool& askPassword,
+                std::chrono::milliseconds& wait) {
   if (s.settings.passwordHash.empty()) return true;
   if (s.SessionValid(MHD_lookup_connection_value(c, MHD_COOKIE_KIND, CookieName))) return true;
   char* password = nullptr;
@@ -315,7 +396,7 @@ bool Authorised(WebServer::State& s, MHD_Connection* c, std::string& newCookie, 
     newCookie = s.NewSession();
     return true;
   }
-  if (given) std::this_thread::sleep_for(s.NoteFailure(address));
+  if (given) wait = s.NoteFailure(address);
   askPassword = true;
   return false;
 }
@@ -365,17 +446,55 @@ MHD_Result Answer(void* cls, MHD_Connection* c, const char* /*url*/, const char*
     *uploadSize = 0;
     return request->bodyBytes > MostBodyBytes ? MHD_NO : MHD_YES;
   }
+  if (request->drawn) {  // taken up again with its answer
+    Request::Drawn d = std::move(*request->drawn);
+    request->drawn.reset();
+    return Queue(c, std::move(d.answer), d.cookie, s.tls(), d.askPassword);
+  }
   SetAnswering(s, c, true);
   const Route route = RouteRequest(method, uri.substr(0, mark));
   if (s.settings.passwordHash.empty() && !LoopbackHost(MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Host")))
     return Queue(c, Text(421, "This web view answers only to the loopback address's names.\n"), "", s.tls());
-  std::string cookie;
-  bool askPassword = false;
-  if (!Authorised(s, c, cookie, askPassword))
-    return Queue(c, Text(401, "The password of this web view is needed.\n"), "", s.tls(), askPassword);
-  const QueryParameters query = ParseQuery(mark == std::string_view::npos ? std::string_view() : uri.substr(mark + 1));
-  return Queue(c, AnswerPage(s.settings.booksDir, route, query), cookie, s.tls());
+  // The password's check and the page are drawn by a page thread, while this one goes
+  // on serving the other connections.
+  Job job{c, request, route,
+          ParseQuery(mark == std::string_view::npos ? std::string_view() : uri.substr(mark + 1))};
+  if (!s.Hand(std::move(job))) return Queue(c, Text(503, "The web view is stopping.\n"), "", s.tls());
+  return MHD_YES;
 }
+
+}  // namespace
+
+void WebServer::State::DrawPages() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> hold(jobsLock);
+      jobsWake.wait(hold, [this] { return !jobs.empty() || closing; });
+      if (jobs.empty()) return;
+      job = std::move(jobs.front());
+      jobs.pop_front();
+    }
+    // The connection is set aside: the library touches neither it nor its request.
+    Request::Drawn d;
+    std::chrono::milliseconds wait{0};
+    if (Authorised(*this, job.connection, d.cookie, d.askPassword, wait)) {
+      d.answer = AnswerPage(settings.booksDir, job.route, job.query);
+    } else {
+      d.answer = Text(401, "The password of this web view is needed.\n");
+    }
+    job.request->drawn = std::move(d);
+    lastDrawn = Clock::now().time_since_epoch().count();
+    drawnSinceTrim = true;
+    if (wait.count() > 0) {
+      ResumeAt(job.connection, Clock::now() + wait);
+    } else {
+      MHD_resume_connection(job.connection);
+    }
+  }
+}
+
+namespace {
 
 void* RequestBegins(void* /*cls*/, const char* uri, MHD_Connection* /*c*/) {
   auto* r = new Request;
@@ -413,12 +532,15 @@ WebServer::~WebServer() { Stop(); }
 std::string WebServer::Start(const ServerSettings& settings, int listenFd) {
   State& s = *state_;
   s.settings = settings;
-  unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG |
-                   MHD_USE_POLL;
+  // One thread serves every connection's bytes and never waits for a page; a few page
+  // threads draw the pages, one at a time each, so that pages wait their turn rather
+  // than take the cores from tfd.
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (s.tls()) flags |= MHD_USE_TLS;
   s.daemon = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &Answer, &s, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s, MHD_OPTION_LISTEN_SOCKET, listenFd, MHD_OPTION_CONNECTION_LIMIT,
-      unsigned(settings.connectionLimit), MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(settings.perAddressLimit),
+      flags, 0, nullptr, nullptr, &Answer, &s, MHD_OPTION_EXTERNAL_LOGGER, &Log, &s, MHD_OPTION_LISTEN_SOCKET,
+      listenFd, MHD_OPTION_CONNECTION_LIMIT, unsigned(settings.connectionLimit),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(settings.perAddressLimit),
       MHD_OPTION_CONNECTION_TIMEOUT, unsigned(settings.idleSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       settings.connectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &RequestBegins, &s, MHD_OPTION_NOTIFY_COMPLETED,
       &RequestEnds, &s, MHD_OPTION_NOTIFY_CONNECTION, &ConnectionNotice, &s,
@@ -428,23 +550,32 @@ std::string WebServer::Start(const ServerSettings& settings, int listenFd) {
     ::close(listenFd);
     return "the HTTP server could not start";
   }
-  s.watch = std::thread([&s] { s.WatchSlowRequests(); });
+  s.watch = std::thread([&s] { s.WatchRequests(); });
+  for (int i = 0; i < std::max(1, settings.threads); ++i) s.pageThreads.emplace_back([&s] { s.DrawPages(); });
   return {};
 }
 
 void WebServer::Stop() {
   State& s = *state_;
-  if (s.daemon) {
-    // Stop taking connections first, so the watch ends with nothing left to cut.
-    MHD_stop_daemon(s.daemon);
-    s.daemon = nullptr;
+  // The page threads draw what was asked, then the watch takes up the wrong passwords
+  // still waiting: the library is stopped with no connection left set aside.
+  {
+    const std::lock_guard<std::mutex> hold(s.jobsLock);
+    s.closing = true;
   }
+  s.jobsWake.notify_all();
+  for (std::thread& t : s.pageThreads) t.join();
+  s.pageThreads.clear();
   {
     const std::lock_guard<std::mutex> hold(s.watchLock);
     s.stopping = true;
   }
   s.watchWake.notify_all();
   if (s.watch.joinable()) s.watch.join();
+  if (s.daemon) {
+    MHD_stop_daemon(s.daemon);
+    s.daemon = nullptr;
+  }
 }
 
 }  // namespace tf

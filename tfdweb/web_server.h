@@ -1,7 +1,8 @@
-// The HTTP side of the web view, on GNU libmicrohttpd: one thread a connection, within
-// limits of connections, header bytes and time; TLS through GnuTLS; a password asked
-// by HTTP Basic authentication and then kept as a session cookie; the same safety
-// headers on every answer. Only GET and HEAD are answered.
+// The HTTP side of the web view, on GNU libmicrohttpd: one thread serving every
+// connection's bytes and a few page threads drawing the pages, one at a time each,
+// within limits of connections, header bytes and time; TLS through GnuTLS; a password
+// asked by HTTP Basic authentication and then kept as a session cookie; the same
+// safety headers on every answer. Only GET and HEAD are answered.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -18,7 +19,12 @@ struct ServerSettings {
   int idleSeconds = 10;             // a connection that sends nothing so long is closed
   int requestSeconds = 20;          // a request's headers must all arrive within this
   size_t connectionMemory = 32768;  // the request line and headers must fit in half of it
+  int threads = 2;                  // pages drawn at once (PageThreads)
 };
+
+// The page threads on a machine of so many cores: a fifth of them, two at least, so
+// that pages asked all at once leave most of the cores to tfd.
+int PageThreads(unsigned cores);
 
 // The listening socket for "ADDR:PORT" ("127.0.0.1:8080", "[::1]:8080", "0.0.0.0:0").
 struct Listener {

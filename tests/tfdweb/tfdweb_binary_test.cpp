@@ -5,6 +5,7 @@
 // (hashed, slowed when wrong) and TLS beyond loopback, slow and oversized requests cut
 // off, and clear reasons and exit statuses when it cannot start.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -633,6 +635,43 @@ TEST(WebViewPassword, IsKeptHashedAndAWrongOneIsRefusedAndSlowedAndAGoodOneOpens
   EXPECT_EQ(StopWebView(w, errors), 0);
 }
 
+// A wrong password waits for its answer without holding up anyone else: the server's
+// few threads (as many as the wrong passwords here, on most machines) go on drawing
+// pages meanwhile.
+TEST(WebViewPassword, AWrongOneWaitsWithoutHoldingUpOtherPages) {
+  if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir books;
+  ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
+  const std::string file = books.File("settings/password");
+  BinaryRun set;
+  set.program = BinaryPath("tfdweb");
+  set.args = {"--set-password", "--password-file", file};
+  set.input = "correct horse battery\n";
+  ASSERT_EQ(RunBinary(set).status, 0);
+  int status = 0;
+  std::string errors;
+  WebView w = StartWebView({"--password-file", file, books.path()}, {}, status, errors);
+  ASSERT_GT(w.pid, 0) << errors;
+  const HttpReply good = HttpGet(w.port, "/", Basic("anyone:correct horse battery"));
+  ASSERT_EQ(good.status, 200);
+  const std::string cookie = HeaderValue(good, "Set-Cookie");
+  const std::string session = "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n";
+
+  // Answered after one, two and four seconds.
+  std::vector<std::thread> wrong;
+  std::vector<int> refused(3);
+  for (int i = 0; i < 3; ++i)
+    wrong.emplace_back([&, i] { refused[size_t(i)] = HttpGet(w.port, "/", Basic("office:wrong horse")).status; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  HttpReply page;
+  const double seconds = SecondsOf([&] { page = HttpGet(w.port, "/accounts", session); });
+  EXPECT_EQ(page.status, 200);
+  EXPECT_LT(seconds, 0.7);
+  for (std::thread& t : wrong) t.join();
+  EXPECT_EQ(refused, (std::vector<int>{401, 401, 401}));
+  EXPECT_EQ(StopWebView(w, errors), 0) << errors;
+}
+
 TEST(WebViewPassword, UnderTlsTheCookieIsSecure) {
   if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
   if (std::system("command -v openssl >/dev/null && command -v curl >/dev/null") != 0)
@@ -667,6 +706,75 @@ TEST(WebViewPassword, UnderTlsTheCookieIsSecure) {
   // Plain HTTP on the TLS port gets no page.
   EXPECT_NE(HttpGet(w.port, "/").status, 200);
   EXPECT_EQ(StopWebView(w, errors), 0);
+}
+
+// A connection from `source` (an address of the loopback network) to the port, held
+// open without a word.
+int HeldConnection(const char* source, int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(uint16_t(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the held connection is answered within `seconds`: a request on it, and the
+// status line back.
+bool Answered(int fd, int seconds) {
+  const std::string request = "GET /favicon.svg HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return false;
+  timeval wait{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char head[12] = {};
+  size_t got = 0;
+  for (ssize_t n = 1; got < sizeof head && n > 0; got += size_t(std::max<ssize_t>(n, 0)))
+    n = ::recv(fd, head + got, sizeof head - got, 0);
+  return std::string(head, got).starts_with("HTTP/1.1 200");
+}
+
+// 64 connections served at once and 32 from one address: one more from that address is
+// refused, and one more beyond the 64 is not served while they are held.
+TEST(WebViewLimits, ConnectionsAreCountedInAllAndByAddress) {
+  if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
+  TempDir books;
+  ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
+  int status = 0;
+  std::string errors;
+  WebView w = StartWebView({books.path()}, {}, status, errors);
+  ASSERT_GT(w.pid, 0) << errors;
+  struct Group {
+    const char* source;
+    int connections;
+    int answered;  // of them, in the order below
+  };
+  // Each group's connections taken in before the next group's come; the last one is
+  // asked first, while all the others are held.
+  const Group groups[] = {{"127.0.0.1", 33, 32}, {"127.0.0.2", 32, 32}, {"127.0.0.3", 1, 0}};
+  std::vector<std::vector<int>> held;
+  for (const Group& g : groups) {
+    held.emplace_back();
+    for (int i = 0; i < g.connections; ++i) held.back().push_back(HeldConnection(g.source, w.port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  for (const size_t k : {size_t(2), size_t(0), size_t(1)}) {
+    int answered = 0;
+    for (const int fd : held[k]) {
+      answered += fd >= 0 && Answered(fd, k == 2 ? 1 : 5);
+      if (fd >= 0) ::close(fd);
+    }
+    EXPECT_EQ(answered, groups[k].answered) << groups[k].source;
+  }
+  EXPECT_EQ(HttpGet(w.port, "/").status, 200);  // once they are closed
+  EXPECT_EQ(StopWebView(w, errors), 0) << errors;
 }
 
 TEST(WebViewLimits, ARequestThatTricklesInIsCutOff) {
