@@ -4,13 +4,8 @@ namespace tf {
 
 namespace {
 
-// The accounts lie in the ledger file in no order of their numbers: a walk asks for
-// records all over it, each a wait for memory unless fetched a few accounts ahead.
-constexpr int HintedAhead = 4;
-
 bool ReadFoundAccount(Ledger& l, int32_t recordNumber, AccountRecord& a) {
   if (!l.store.storeOK) return false;
-  HintRecordAhead(l.files.index, l.files.ledger, HintedAhead);
   AccountBytes bytes;  // ReadRecord fills it whole: the ledger's records are this long
   ReadRecord(l.store, l.files.ledger, recordNumber, bytes);
   DecodeAccountRecordInto(bytes, a);

@@ -133,16 +133,6 @@ void NextKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   TakeItem(s, x, p, Top(x).item, dataRef, key, stepping ? &from : nullptr, true);
 }
 
-void HintRecordAhead(const KeyIndex& x, const RecordFile& data, int ahead) {
-  if (!x.file.readOnly || !data.readOnly || x.pathDepth == 0) return;
-  const PathLevel& top = x.path[size_t(x.pathDepth - 1)];
-  if (top.page < 0 || size_t(top.page) >= x.readSlots.size() || x.readSlots[size_t(top.page)] == nullptr) return;
-  const PageBuffer& p = *x.readSlots[size_t(top.page)];
-  const int item = top.item + ahead;
-  if (top.item < 1 || item > ItemCount(p) || Child(p, x.keyLength, 0) != 0) return;
-  HintReadBlocks(data, DataRefOf(p, x.keyLength, item));
-}
-
 void PrevKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key) {
   const int k = x.keyLength;
   const bool stepping = x.pathDepth > 0;

@@ -62,17 +62,4 @@ void ReadFromBlocks(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes
 
 void DropReadBlocks(RecordFile& f) { f.readBlocks = ReadBlocks{}; }
 
-void HintReadBlocks(const RecordFile& f, int32_t n) {
-  const ReadBlocks& b = f.readBlocks;
-  if (n < 0 || f.recordLength <= 0) return;
-  const int32_t perBlock = RecordsPerBlock(f);
-  const auto at = b.blocks.find(n / perBlock);
-  if (at == b.blocks.end()) return;
-  const size_t offset = size_t(n % perBlock) * f.recordLength;
-  if (offset + f.recordLength > at->second.size) return;
-  const uint8_t* record = at->second.bytes.get() + offset;
-  __builtin_prefetch(record);
-  __builtin_prefetch(record + f.recordLength - 1);
-}
-
 }  // namespace tf

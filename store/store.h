@@ -146,11 +146,6 @@ void FindKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key);
 void SearchKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key);
 void NextKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key);
 void PrevKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string& key);
-// A reader's hint for a walk in key order: the record that the key `ahead` steps on in
-// the same leaf names is fetched into the processor's cache from the blocks already
-// read, so that reading it later does not wait for memory. Nothing is read, checked or
-// changed; a position it cannot see ahead of is passed over.
-void HintRecordAhead(const KeyIndex& x, const RecordFile& data, int ahead);
 void ResetKeyPosition(KeyIndex& x);
 void AddKey(Store& s, KeyIndex& x, int32_t dataRef, std::string_view key);
 void DeleteKey(Store& s, KeyIndex& x, int32_t& dataRef, std::string_view key);

@@ -29,8 +29,6 @@ void CheckTransfer(Store& s, const RecordFile& f, const DosResult& r, int32_t n)
 // size is noted when it is opened, its blocks dropped when it is closed or let go.
 void ReadFromBlocks(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes);
 void DropReadBlocks(RecordFile& f);
-// Fetches record n of a block already read into the processor's cache; nothing else.
-void HintReadBlocks(const RecordFile& f, int32_t n);
 void WriteRecordBytes(Store& s, RecordFile& f, int32_t n, std::span<const uint8_t> bytes);
 
 // Opening and creating shared by data files and indexes. The handle functions give
