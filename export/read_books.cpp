@@ -305,15 +305,25 @@ std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead&
 
 namespace {
 
-// An open file of the books' folder, whole.
-std::string CopyOpenFile(FileSystem& fs, FileHandle& h, std::string_view name, std::vector<MemoryFile>& files) {
+// Where the copy of a file of `size` bytes begins: the last whole record of `lastRecord`
+// bytes and what follows it, else the whole file.
+uint64_t HeldFrom(uint64_t size, size_t lastRecord) {
+  if (lastRecord == 0 || size < lastRecord) return 0;
+  return (size / lastRecord - 1) * lastRecord;
+}
+
+// An open file of the books' folder, whole, or from its last record of `lastRecord`
+// bytes on.
+std::string CopyOpenFile(FileSystem& fs, FileHandle& h, std::string_view name, std::vector<MemoryFile>& files,
+                         size_t lastRecord = 0) {
   uint64_t size = 0;
   DosResult r = fs.Size(h, size);
   MemoryFile copy{h.hostPath.substr(h.hostPath.find_last_of('/') + 1), {}};
   size_t got = 0;
   if (r.ok()) {
-    copy.bytes.resize(size_t(size));
-    r = fs.Read(h, 0, copy.bytes, got);
+    copy.heldFrom = HeldFrom(size, lastRecord);
+    copy.bytes.resize(size_t(size - copy.heldFrom));
+    r = fs.Read(h, copy.heldFrom, copy.bytes, got);
   }
   if (!r.ok() || got != copy.bytes.size()) return BareName(name) + " could not be read (" + DosResultReason(r) + ")";
   files.push_back(std::move(copy));
@@ -333,16 +343,23 @@ std::string CopyNamedFile(FileSystem& fs, const std::string& name, std::vector<M
 
 // The files OpenBooksForReading opened, through their handles (no name looked up again
 // while the lock is held), then the change count and the history files by name.
-std::string CopyBooks(Ledger& l, bool withHistory, const std::string& folder, std::vector<MemoryFile>& files) {
+std::string CopyBooks(Ledger& l, bool withHistory, JournalCopy journal, const std::string& folder,
+                      std::vector<MemoryFile>& files) {
   FileSystem& fs = *l.con.dos.files;
   LedgerFiles& f = l.files;
-  const std::pair<FileHandle*, const std::string*> open[] = {{&f.controlFile, &f.controlFileName},
-                                                             {&f.ledger.handle, &f.ledgerFileName},
-                                                             {&f.index.file.handle, &f.indexFileName},
-                                                             {&f.journal, &f.journalFileName}};
-  for (const auto& [handle, name] : open)
-    if (handle->isOpen())
-      if (std::string failure = CopyOpenFile(fs, *handle, *name, files); !failure.empty()) return failure;
+  struct Open {
+    FileHandle* handle;
+    const std::string* name;
+    size_t lastRecord;  // 0: whole
+  };
+  const Open open[] = {{&f.controlFile, &f.controlFileName, 0},
+                       {&f.ledger.handle, &f.ledgerFileName, 0},
+                       {&f.index.file.handle, &f.indexFileName, 0},
+                       {&f.journal, &f.journalFileName, journal == JournalCopy::LastLine ? JournalRecordSize : 0}};
+  for (const Open& o : open)
+    if (o.handle->isOpen())
+      if (std::string failure = CopyOpenFile(fs, *o.handle, *o.name, files, o.lastRecord); !failure.empty())
+        return failure;
   std::vector<std::string> named = {folder + "/" + ChangeCountFileName};
   if (withHistory)
     for (std::string& name : HistoryFileNames(l)) named.push_back(std::move(name));
@@ -354,14 +371,14 @@ std::string CopyBooks(Ledger& l, bool withHistory, const std::string& folder, st
 }  // namespace
 
 std::string CopyStandingBooks(Dos& dos, bool withHistory, std::string& folder, std::vector<MemoryFile>& files,
-                              bool& undone) {
+                              bool& undone, JournalCopy journal) {
   ControlRecord control;
   return ReadStandingBooks(
       dos, control,
       [&](Ledger& l) {
         const std::string& anchor = l.files.controlFile.hostPath;
         folder = anchor.substr(0, std::max<size_t>(1, anchor.find_last_of('/')));
-        return CopyBooks(l, withHistory, folder, files);
+        return CopyBooks(l, withHistory, journal, folder, files);
       },
       undone, [&files] { files.clear(); });
 }

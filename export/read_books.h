@@ -36,8 +36,11 @@ std::string ReadStandingBooks(Dos& dos, ControlRecord& control, const BooksRead&
 // that clearing made of the journal. The lock is held only while bytes are copied, and
 // whatever is read of the copy afterwards shows the books at that one moment. An empty
 // text, else why the books cannot be read; `undone` as ReadStandingBooks sets it.
+// With JournalCopy::LastLine the journal's copy keeps its length and holds its last line
+// alone, all that CheckJournalAgainstControl reads: for a read that shows no line.
+enum class JournalCopy { Lines, LastLine };
 std::string CopyStandingBooks(Dos& dos, bool withHistory, std::string& folder, std::vector<MemoryFile>& files,
-                              bool& undone);
+                              bool& undone, JournalCopy journal = JournalCopy::Lines);
 
 // The ControlRecord of the open SCR.TFD: an empty text, else what is damaged.
 std::string ReadCheckedControl(Ledger& l, ControlRecord& control);

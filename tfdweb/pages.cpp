@@ -83,7 +83,7 @@ WebAnswer HomePage(const std::string& dir) {
   ControlRecord c;
   ClassTotals t;
   const std::string stamp = BooksStamp(dir);
-  PageBooks books(dir);
+  PageBooks books(dir, false, JournalCopy::LastLine);
   if (std::string why = ReadTotals(books, c, t); !why.empty()) return Unreadable(why);
   std::string body = "<table class=\"data\" id=\"summary\">\n";
   auto row = [&body](const std::string& name, const std::string& value, const char* id) {
@@ -199,7 +199,7 @@ WebAnswer AccountsPage(const std::string& dir, const QueryParameters& q) {
     rows.push_back(std::move(a));
   };
   const std::string stamp = BooksStamp(dir);
-  PageBooks books(dir);
+  PageBooks books(dir, false, JournalCopy::LastLine);
   if (std::string why = ReadWebAccounts(books, c, each, [&] { accounts = found = 0, rows.clear(); }, wanted);
       !why.empty())
     return Unreadable(why);

@@ -41,11 +41,11 @@ struct ReadMachine {
 
 }  // namespace
 
-PageBooks::PageBooks(const std::string& dir, bool withHistory) {
+PageBooks::PageBooks(const std::string& dir, bool withHistory, JournalCopy journal) {
   ToolMachine disk(dir, DosDateTime{});
   std::string folder = dir;
   std::vector<MemoryFile> files;
-  failure_ = CopyStandingBooks(disk.dos, withHistory, folder, files, undone_);
+  failure_ = CopyStandingBooks(disk.dos, withHistory, folder, files, undone_, journal);
   if (!failure_.empty()) files.clear();
   files_ = std::make_unique<MemoryFileSystem>(folder, std::move(files));
 }

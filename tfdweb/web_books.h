@@ -17,8 +17,9 @@ namespace tf {
 class PageBooks {
  public:
   // Copies the books in `dir`, with the history files for `withHistory` (nothing is kept
-  // when they cannot be read).
-  explicit PageBooks(const std::string& dir, bool withHistory = false);
+  // when they cannot be read); of the journal, its lines or its length alone (`journal`,
+  // for the pages that read accounts alone).
+  explicit PageBooks(const std::string& dir, bool withHistory = false, JournalCopy journal = JournalCopy::Lines);
   // Empty text, else why the books cannot be read (each read of the page then says so).
   const std::string& failure() const { return failure_; }
   bool changeUndone() const { return undone_; }
@@ -34,7 +35,7 @@ class PageBooks {
 std::string ReadWebBooks(PageBooks& page, Books& books);
 // SCR.TFD and each account (ReadEachAccount, `wanted` choosing), with the journal's
 // length checked against SCR.TFD but its lines not read, for the pages that show
-// accounts alone. `beforeEachRead` starts afresh what `each` gathered when a read is
+// accounts alone (a copy of JournalCopy::LastLine is enough). `beforeEachRead` starts afresh what `each` gathered when a read is
 // made again.
 std::string ReadWebAccounts(PageBooks& page, ControlRecord& control, const EachAccount& each,
                             const std::function<void()>& beforeEachRead, const WantedAccount& wanted = {});

@@ -82,9 +82,11 @@ DosResult MemoryFileSystem::Read(FileHandle& h, uint64_t offset, std::span<uint8
   got = 0;
   const MemoryFile* f = FileOf(h);
   if (!f) return DosResult{DosInvalidHandle, -1, 0};
-  if (offset >= f->bytes.size()) return {};
-  got = size_t(std::min<uint64_t>(buffer.size(), f->bytes.size() - offset));
-  std::memcpy(buffer.data(), f->bytes.data() + offset, got);
+  const uint64_t size = f->heldFrom + f->bytes.size();
+  if (offset >= size) return {};
+  if (offset < f->heldFrom) return Refused;
+  got = size_t(std::min<uint64_t>(buffer.size(), size - offset));
+  std::memcpy(buffer.data(), f->bytes.data() + (offset - f->heldFrom), got);
   return {};
 }
 
@@ -96,7 +98,7 @@ DosResult MemoryFileSystem::Write(FileHandle&, uint64_t, std::span<const uint8_t
 DosResult MemoryFileSystem::Size(FileHandle& h, uint64_t& size) {
   const MemoryFile* f = FileOf(h);
   if (!f) return DosResult{DosInvalidHandle, -1, 0};
-  size = f->bytes.size();
+  size = f->heldFrom + f->bytes.size();
   return {};
 }
 

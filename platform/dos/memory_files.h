@@ -13,7 +13,10 @@ namespace tf {
 
 struct MemoryFile {
   std::string name;  // in the folder, as the disk spells it
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes;  // from `heldFrom` to the file's end
+  // Where the bytes held begin: a copy of a file's end alone keeps its size, and a read
+  // of any byte before it is refused.
+  uint64_t heldFrom = 0;
 };
 
 class MemoryFileSystem : public FileSystem {

@@ -79,6 +79,32 @@ TEST(MemoryFiles, ReadsAndSizesAreExact) {
   EXPECT_EQ(c.files.Open("C:", OpenMode::ReadOnly, h).code, DosAccessDenied);
 }
 
+// A copy of a file's end alone: the file keeps its size, the end reads as it stood, and
+// a read that reaches before it is refused rather than answered with bytes never copied.
+TEST(MemoryFiles, AFileHeldFromItsEndKeepsItsSizeAndRefusesWhatWasNotCopied) {
+  MemoryFile tail{"TRANJRNL.TFD", Bytes("lastline"), 16};
+  MemoryFileSystem files{"/books", {tail}};
+  FileHandle h;
+  ASSERT_TRUE(files.Open("C:TRANJRNL.TFD", OpenMode::ReadOnly, h).ok());
+  uint64_t size = 0;
+  ASSERT_TRUE(files.Size(h, size).ok());
+  EXPECT_EQ(size, 24u);
+  struct Read {
+    uint64_t offset;
+    size_t want;
+    int code;
+    std::string got;
+  };
+  for (const Read& r : {Read{16, 8, DosOK, "lastline"}, Read{20, 10, DosOK, "line"}, Read{24, 4, DosOK, ""},
+                        Read{15, 4, DosAccessDenied, ""}, Read{0, 24, DosAccessDenied, ""}}) {
+    std::vector<uint8_t> buffer(r.want, 0);
+    size_t got = 99;
+    EXPECT_EQ(files.Read(h, r.offset, buffer, got).code, r.code) << r.offset;
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + long(got)), r.got) << r.offset;
+  }
+  EXPECT_EQ(files.HeldBytes(), 8u);
+}
+
 TEST(MemoryFiles, EveryChangeIsRefusedAndTheBytesStay) {
   Copy c;
   FileHandle h;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -91,6 +92,37 @@ TEST(PageBooks, APostingAfterTheCopyShowsInNoPartOfThePageAndInEveryPartOfTheNex
   EXPECT_EQ(after.cashCents, 99700);
   EXPECT_EQ(after.historyCashCents, 99700);
   EXPECT_TRUE(after.reportHasSecondRent);
+}
+
+// A page of accounts alone copies the journal's length and last line, not its lines: its
+// reading finds what a copy of the whole journal finds, sound or damaged.
+TEST(PageBooks, ACopyOfTheJournalsLengthAloneChecksTheJournalAsTheWholeDoes) {
+  struct Case {
+    const char* what;
+    int64_t cut;  // bytes cut off the journal's end
+  };
+  for (const Case& k : {Case{"sound", 0}, Case{"a line short", int64_t(JournalRecordSize)},
+                        Case{"the last line cut", 10}, Case{"all but the first line", 2 * int64_t(JournalRecordSize)}}) {
+    LedgerFixture f;
+    RentLedger(f);
+    f.Post(July20, {{"610101", 1.0}}, {{"100000", 1.0}}, "First rent");
+    f.Post(July20, {{"610101", 2.0}}, {{"100000", 2.0}}, "Second rent");
+    const std::string journal = f.File("TRANJRNL.TFD");
+    std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - uint64_t(k.cut));
+    std::string found[2];
+    int accounts[2] = {0, 0};
+    int i = 0;
+    for (const JournalCopy copy : {JournalCopy::Lines, JournalCopy::LastLine}) {
+      PageBooks page(f.t.driveC.path(), false, copy);
+      ASSERT_EQ(page.failure(), "") << k.what;
+      ControlRecord c;
+      found[i] = ReadWebAccounts(page, c, [&](AccountRecord&) { ++accounts[i]; }, [&] { accounts[i] = 0; });
+      ++i;
+    }
+    EXPECT_EQ(found[1], found[0]) << k.what;
+    EXPECT_EQ(found[0].empty(), k.cut == 0) << k.what << ": " << found[0];
+    EXPECT_EQ(accounts[1], accounts[0]) << k.what;
+  }
 }
 
 // Books that cannot be read give the copy's reason in every part of the page.
