@@ -3,6 +3,8 @@
 // pages nor headers of a read-only file, even when it closes it.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "changes/data_lock.h"
 #include "console/dates.h"
@@ -107,17 +109,37 @@ std::string ReadCheckedControl(Ledger& l, ControlRecord& control) {
 
 namespace {
 
-// The account of record `ref`, which index key `key` leads to, into `a`, checked.
-std::string ReadCheckedAccount(Ledger& l, int32_t ref, const std::string& key, AccountRecord& a) {
+// The account stored in `bytes` as record `ref`, which index key `key` leads to, into
+// `a`, checked.
+std::string CheckedAccount(Ledger& l, int32_t ref, const std::string& key, std::span<const uint8_t> bytes,
+                           AccountRecord& a) {
   LedgerFiles& f = l.files;
-  AccountBytes bytes{};
-  ReadRecord(l.store, f.ledger, ref, bytes);
   DecodeAccountRecordInto(bytes, a);
   if (a.recordStatus != 0 || a.accountNumber != key)
     return Damaged(f.indexFileName, "key " + SafeText(key) + " leads to record " + std::to_string(ref) +
                                         ", which does not hold that account");
   for (Real6 v : {a.yearToDateBalance, a.periodBalance, a.yearlyBudget, a.periodBudget})
     if (!AmountInRange(v)) return Damaged(f.ledgerFileName, "account " + SafeText(key) + " holds an impossible amount");
+  return {};
+}
+
+// The account of record `ref`, which index key `key` leads to, into `a`, checked.
+std::string ReadCheckedAccount(Ledger& l, int32_t ref, const std::string& key, AccountRecord& a) {
+  AccountBytes bytes{};
+  ReadRecord(l.store, l.files.ledger, ref, bytes);
+  return CheckedAccount(l, ref, key, bytes, a);
+}
+
+// Records [first, end) of the ledger's file into `run`, in one transfer of the open file:
+// record n stands at n times the record's length, and the store counted the whole
+// records the file holds. An empty text, else the store's own words for a failed read.
+std::string ReadLedgerRun(Ledger& l, size_t first, size_t end, uint8_t* run) {
+  RecordFile& f = l.files.ledger;
+  const size_t bytes = (end - first) * AccountRecordSize;
+  size_t got = 0;
+  const DosResult r = DosRead(l.con.dos, f.handle, uint64_t(first) * AccountRecordSize, std::span(run, bytes), got);
+  if (!r.ok()) return StoreFailureText(r.code != 0 ? r.code : r.critical + 19, &f, int32_t(first));
+  if (got < bytes) return StoreFailureText(DosReadPastEnd, &f, int32_t(first + got / AccountRecordSize));
   return {};
 }
 
@@ -170,11 +192,22 @@ std::string ReadEachAccountAsStored(Ledger& l, const EachAccount& each) {
     key.copy(k.key, key.size());
     k.length = int8_t(key.size());
   }
+  // The records in runs of many, each in one transfer into a buffer that stays in the
+  // cache, rather than each through the store's blocks.
+  constexpr size_t RunRecords = 1024;
+  const auto run = std::make_unique_for_overwrite<uint8_t[]>(RunRecords * AccountRecordSize);
+  size_t runFirst = 0, runEnd = 0;
   for (size_t record = 1; record < keyOf.size(); ++record) {
     const Keyed& k = keyOf[record];
     if (k.length < 0) continue;
+    if (record >= runEnd) {
+      runFirst = record;
+      runEnd = std::min(keyOf.size(), record + RunRecords);
+      if (std::string why = ReadLedgerRun(l, runFirst, runEnd, run.get()); !why.empty()) return why;
+    }
     key.assign(k.key, size_t(k.length));
-    if (std::string why = ReadCheckedAccount(l, int32_t(record), key, a); !why.empty()) return why;
+    const std::span<const uint8_t> bytes(run.get() + (record - runFirst) * AccountRecordSize, AccountRecordSize);
+    if (std::string why = CheckedAccount(l, int32_t(record), key, bytes, a); !why.empty()) return why;
     each(a);
   }
   return {};
