@@ -111,11 +111,19 @@ namespace {
 
 // The account stored in `bytes` as record `ref`, which index key `key` leads to, into
 // `a`, checked.
-std::string CheckedAccount(Ledger& l, int32_t ref, const std::string& key, std::span<const uint8_t> bytes,
+// Numbers are a few characters: compared in place, without a call for each account.
+bool SameNumber(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+std::string CheckedAccount(Ledger& l, int32_t ref, std::string_view key, std::span<const uint8_t> bytes,
                            AccountRecord& a) {
   LedgerFiles& f = l.files;
   DecodeAccountRecordInto(bytes, a);
-  if (a.recordStatus != 0 || a.accountNumber != key)
+  if (a.recordStatus != 0 || !SameNumber(a.accountNumber, key))
     return Damaged(f.indexFileName, "key " + SafeText(key) + " leads to record " + std::to_string(ref) +
                                         ", which does not hold that account");
   for (Real6 v : {a.yearToDateBalance, a.periodBalance, a.yearlyBudget, a.periodBudget})
@@ -205,9 +213,9 @@ std::string ReadEachAccountAsStored(Ledger& l, const EachAccount& each) {
       runEnd = std::min(keyOf.size(), record + RunRecords);
       if (std::string why = ReadLedgerRun(l, runFirst, runEnd, run.get()); !why.empty()) return why;
     }
-    key.assign(k.key, size_t(k.length));
     const std::span<const uint8_t> bytes(run.get() + (record - runFirst) * AccountRecordSize, AccountRecordSize);
-    if (std::string why = CheckedAccount(l, int32_t(record), key, bytes, a); !why.empty()) return why;
+    const std::string_view number(k.key, size_t(k.length));
+    if (std::string why = CheckedAccount(l, int32_t(record), number, bytes, a); !why.empty()) return why;
     each(a);
   }
   return {};

@@ -4,16 +4,40 @@
 // refused with access denied; locks are always granted (nothing can change the copy).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/files.h"
 
 namespace tf {
 
+// Bytes a copy fills as it is made: not cleared first (megabytes on every page).
+template <class T>
+struct FilledAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FilledAllocator<U>;
+  };
+  FilledAllocator() = default;
+  template <class U>
+  FilledAllocator(const FilledAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using MemoryBytes = std::vector<uint8_t, FilledAllocator<uint8_t>>;
+
 struct MemoryFile {
   std::string name;  // in the folder, as the disk spells it
-  std::vector<uint8_t> bytes;  // from `heldFrom` to the file's end
+  MemoryBytes bytes;  // from `heldFrom` to the file's end
   // Where the bytes held begin: a copy of a file's end alone keeps its size, and a read
   // of any byte before it is refused.
   uint64_t heldFrom = 0;

@@ -11,7 +11,7 @@
 namespace tf {
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+MemoryBytes Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 struct Copy {
   MemoryFileSystem files{"/books", {{"SCR.TFD", Bytes("control")}, {"ledger.tfd", Bytes("accounts")},
@@ -109,7 +109,7 @@ TEST(MemoryFiles, EveryChangeIsRefusedAndTheBytesStay) {
   Copy c;
   FileHandle h;
   ASSERT_TRUE(c.files.Open("C:SCR.TFD", OpenMode::ReadOnly, h).ok());
-  const std::vector<uint8_t> bytes = Bytes("new");
+  const MemoryBytes bytes = Bytes("new");
   size_t put = 9;
   FileHandle made;
   const std::pair<const char*, std::function<DosResult()>> changes[] = {
