@@ -386,26 +386,33 @@ TEST(TfdexportReading, EachAccountComesOnceInTheIndexsOrderOrAsStoredAndAWrongRe
                           ledger.begin() + ptrdiff_t(9 * length));
        },
        "INDEX.TFD is damaged: key "},
+      {"two records of different runs swapped",
+       [&](std::string& ledger) {
+         std::swap_ranges(ledger.begin() + ptrdiff_t(1100 * length), ledger.begin() + ptrdiff_t(1101 * length),
+                          ledger.begin() + ptrdiff_t(2300 * length));
+       },
+       "INDEX.TFD is damaged: key "},
       {"an impossible amount",
        [&](std::string& ledger) {
          AccountRecord a = DecodeAccountRecord(
-             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(ledger.data()) + 7 * length, length));
+             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(ledger.data()) + 2100 * length, length));
          a.periodBudget = Real6(5e12);
          const AccountBytes bytes = EncodeAccountRecord(a);
-         ledger.replace(7 * length, length, reinterpret_cast<const char*>(bytes.data()), length);
+         ledger.replace(2100 * length, length, reinterpret_cast<const char*>(bytes.data()), length);
        },
        "LEDGER.TFD is damaged: account "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestDos t;
-    WriteLargeLedger(t.dos, 300, 20, 2);
+    // Enough records that reading them as stored takes several runs of the file.
+    WriteLargeLedger(t.dos, 2500, 20, 2);
     std::string ledger = t.FileBytes("LEDGER.TFD");
     // The numbers as stored: each record after the header, its number a counted text at 4.
     std::vector<std::string> stored;
     for (size_t at = length; at + length <= ledger.size(); at += length)
       stored.push_back(ledger.substr(at + 5, uint8_t(ledger[at + 4])));
-    ASSERT_EQ(stored.size(), 300u);
+    ASSERT_EQ(stored.size(), 2500u);
     std::vector<std::string> sorted = stored;
     std::sort(sorted.begin(), sorted.end());
     ASSERT_NE(stored, sorted) << "a ledger whose records are not in number order";
