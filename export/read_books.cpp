@@ -203,7 +203,7 @@ std::string ReadEachAccountAsStored(Ledger& l, const EachAccount& each) {
   // The records in runs of many, each in one transfer into a buffer that stays in the
   // cache, rather than each through the store's blocks.
   constexpr size_t RunRecords = 1024;
-  const auto run = std::make_unique_for_overwrite<uint8_t[]>(RunRecords * AccountRecordSize);
+  const auto run = std::make_unique_for_overwrite<uint8_t[]>(std::min(RunRecords, keyOf.size()) * AccountRecordSize);
   size_t runFirst = 0, runEnd = 0;
   for (size_t record = 1; record < keyOf.size(); ++record) {
     const Keyed& k = keyOf[record];
