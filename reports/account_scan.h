@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "ledger/ledger.h"
 
@@ -17,6 +18,9 @@ bool NextAccount(Ledger& l, AccountRecord& a);
 // them: the ledger file's records, which its size bounds whatever its header says. A
 // copy grown step by step would touch its memory over again at every step.
 inline size_t AccountRoom(const Ledger& l) { return size_t(std::max(0, FileRecordCount(l.files.ledger))); }
+// That room reserved in `accounts`, its memory asked for in huge pages where the system
+// gives them: a fault for each 2 MiB filled rather than for each 4 KiB.
+void ReserveAccountRoom(const Ledger& l, std::vector<AccountRecord>& accounts);
 
 // The class digit of an account number, and its first three digits (a group).
 inline char ClassDigit(const AccountRecord& a) { return a.accountNumber.empty() ? ' ' : a.accountNumber[0]; }

@@ -289,7 +289,7 @@ std::vector<Variant> ChosenVariants(const ReportSelection& s) {
 }
 
 void ReadRevenuesAndExpenses(VarianceRun& run, AccountRecord& a) {
-  run.accounts.reserve(AccountRoom(run.l));
+  ReserveAccountRoom(run.l, run.accounts);
   for (bool found = true; found; found = NextAccount(run.l, a)) run.accounts.push_back(a);
 }
 

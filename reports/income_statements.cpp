@@ -86,7 +86,7 @@ void ShowSubtitle(IncomeRun& run, std::string_view subtitle) {
 
 // The totals pass; false when the user stopped it.
 bool TotalRevenuesAndExpenses(IncomeRun& run, AccountRecord& a) {
-  run.accounts.reserve(AccountRoom(run.l));
+  ReserveAccountRoom(run.l, run.accounts);
   for (bool found = true; found;) {
     Slots& program = run.programs[size_t(ProgramOfDigit(run.l, ProgramDigit(a)))];
     Slots& fund = run.funds[size_t(FundOfText(run.l, FundCode(a)))];
