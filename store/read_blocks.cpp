@@ -37,10 +37,7 @@ bool PlaceInRoom(ReadBlocks& b, uint64_t start, size_t length, ReadBlock& block)
   }
   if (b.room.Bytes() == nullptr) return false;
   block.bytes = b.room.Bytes() + start;
-  // Its pages made present in one call rather than a fault each as the read fills them
-  // (a kernel without the call leaves them to the faults).
-  uint8_t* first = b.room.Bytes() + start / SmallPage * SmallPage;
-  ::madvise(first, RoundUp(size_t(b.room.Bytes() + start + length - first), SmallPage), MADV_POPULATE_WRITE);
+  b.room.MakePresent(size_t(start), length);
   return true;
 }
 
@@ -105,6 +102,12 @@ bool ReadRoom::Take(size_t length) {
   base_ = aligned;
   length_ = room;
   return true;
+}
+
+void ReadRoom::MakePresent(size_t from, size_t length) {
+  const size_t first = from / SmallPage * SmallPage;
+  const size_t end = std::min(length_, RoundUp(from + length, SmallPage));
+  if (base_ != nullptr && end > first) ::madvise(base_ + first, end - first, MADV_POPULATE_WRITE);
 }
 
 ReadRoom::ReadRoom(ReadRoom&& o) noexcept

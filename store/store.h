@@ -55,6 +55,9 @@ class ReadRoom {
   ReadRoom& operator=(ReadRoom&& o) noexcept;
   ~ReadRoom();
   bool Take(size_t length);
+  // Bytes [from, from + length) made present in one call rather than a fault for each
+  // page as they are first written (a kernel without the call leaves them to the faults).
+  void MakePresent(size_t from, size_t length);
   uint8_t* Bytes() const { return base_; }
 
  private:
