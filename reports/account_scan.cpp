@@ -20,6 +20,13 @@ bool ReadFoundAccount(Ledger& l, int32_t recordNumber, AccountRecord& a) {
 
 }  // namespace
 
+std::vector<uint32_t> ScopeKeysOf(const std::vector<AccountRecord>& accounts) {
+  std::vector<uint32_t> keys;
+  keys.reserve(accounts.size());
+  for (const AccountRecord& a : accounts) keys.push_back(ScopeKey(a));
+  return keys;
+}
+
 void ReserveAccountRoom(const Ledger& l, std::vector<AccountRecord>& accounts) {
   accounts.reserve(AccountRoom(l));
   // Only the whole huge pages inside the room: the advice is for the room's own memory.

@@ -1,6 +1,8 @@
 // The reports read the accounts in key order of the account-number index.
 #pragma once
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +37,26 @@ inline bool FundCodeIs(const AccountRecord& a, std::string_view fund) {
   const std::string& n = a.accountNumber;
   return (n.size() > 4 ? n[4] : ' ') == fund[0] && (n.size() > 5 ? n[5] : ' ') == fund[1];
 }
+
+// An account's program digit (low byte) and funding code (the two bytes above), blanks
+// where a damaged number has none, packed so that a statement of one program or fund can
+// find its accounts in a short array beside its copy rather than in every record again.
+inline uint32_t ScopeKey(const AccountRecord& a) {
+  const std::string& n = a.accountNumber;
+  const auto at = [&n](size_t i) { return uint32_t(uint8_t(n.size() > i ? n[i] : ' ')); };
+  return at(3) | at(4) << 8 | at(5) << 16;
+}
+// The key's bytes a scope compares and what they must be; every account by default.
+struct ScopeTest {
+  uint32_t key = 0, mask = 0;
+  bool none = false;  // a funding code not of two characters matches no account
+};
+inline ScopeTest ProgramTest(char digit) { return {uint32_t(uint8_t(digit)), 0xFF, false}; }
+inline ScopeTest FundTest(std::string_view fund) {
+  if (fund.size() != 2) return {0, 0, true};
+  return {uint32_t(uint8_t(fund[0])) << 8 | uint32_t(uint8_t(fund[1])) << 16, 0xFFFF00, false};
+}
+inline bool InScope(const ScopeTest& t, uint32_t key) { return !t.none && (key & t.mask) == t.key; }
+std::vector<uint32_t> ScopeKeysOf(const std::vector<AccountRecord>& accounts);
 
 }  // namespace tf

@@ -63,9 +63,7 @@ struct VarianceRun {
   std::string periodLine;
   int16_t monthsInYear = 0, monthsElapsed = 0;
   std::vector<AccountRecord> accounts;  // from "500000" on, in key order
-  // Each account's program digit and funding code, packed beside the copy: a section
-  // looks at every account for its own, and these are far less to read than the records.
-  std::vector<uint32_t> scopeKeys;
+  std::vector<uint32_t> scopeKeys;  // ScopeKey of each of them
 };
 
 const std::string BlankLabel(6, ' ');
@@ -179,30 +177,13 @@ struct Scope {
   std::string code;
 };
 
-// The program digit in the low byte, the funding code's two characters above it.
-uint32_t ScopeKey(const AccountRecord& a) {
-  const std::string& n = a.accountNumber;
-  const auto at = [&n](size_t i) { return uint32_t(uint8_t(n.size() > i ? n[i] : ' ')); };
-  return at(3) | at(4) << 8 | at(5) << 16;
-}
-
-// What an account's key must be for the scope, and which of its bytes are compared.
-struct ScopeTest {
-  uint32_t key = 0, mask = 0;
-  bool none = false;  // a funding code not of two characters matches no account
-};
-
 ScopeTest TestOf(const Scope& s) {
   switch (s.variant) {
-    case Variant::ByProgram: return {uint32_t(uint8_t(s.code[0])), 0xFF, false};
-    case Variant::ByFund:
-      if (s.code.size() != 2) return {0, 0, true};
-      return {uint32_t(uint8_t(s.code[0])) << 8 | uint32_t(uint8_t(s.code[1])) << 16, 0xFFFF00, false};
+    case Variant::ByProgram: return ProgramTest(s.code[0]);
+    case Variant::ByFund: return FundTest(s.code);
     default: return {};
   }
 }
-
-bool InScope(const ScopeTest& t, uint32_t key) { return !t.none && (key & t.mask) == t.key; }
 
 // The line being gathered: the label and title of its first account.
 struct PendingLine {
@@ -312,8 +293,7 @@ std::vector<Variant> ChosenVariants(const ReportSelection& s) {
 void ReadRevenuesAndExpenses(VarianceRun& run, AccountRecord& a) {
   ReserveAccountRoom(run.l, run.accounts);
   for (bool found = true; found; found = NextAccount(run.l, a)) run.accounts.push_back(a);
-  run.scopeKeys.reserve(run.accounts.size());
-  for (const AccountRecord& k : run.accounts) run.scopeKeys.push_back(ScopeKey(k));
+  run.scopeKeys = ScopeKeysOf(run.accounts);
 }
 
 }  // namespace
