@@ -63,6 +63,7 @@ struct VarianceRun {
   std::string periodLine;
   int16_t monthsInYear = 0, monthsElapsed = 0;
   std::vector<AccountRecord> accounts;  // from "500000" on, in key order
+  std::vector<uint32_t> scopeKeys;  // ScopeKey of each of them
 };
 
 const std::string BlankLabel(6, ' ');
@@ -176,11 +177,11 @@ struct Scope {
   std::string code;
 };
 
-bool InScope(const Scope& s, const AccountRecord& a) {
+ScopeTest TestOf(const Scope& s) {
   switch (s.variant) {
-    case Variant::ByProgram: return ProgramDigit(a) == s.code[0];
-    case Variant::ByFund: return FundCodeIs(a, s.code);
-    default: return true;
+    case Variant::ByProgram: return ProgramTest(s.code[0]);
+    case Variant::ByFund: return FundTest(s.code);
+    default: return {};
   }
 }
 
@@ -205,8 +206,9 @@ enum class SectionEnd { Printed, Stopped, NoAccount };
 // under one label), "EXPENSES" where the revenues end, then the total lines. A stop
 // leaves the section without its totals.
 SectionEnd PrintSection(VarianceRun& run, const Scope& s, Totals& totals) {
+  const ScopeTest test = TestOf(s);
   size_t i = 0;
-  while (i < run.accounts.size() && !InScope(s, run.accounts[i])) ++i;
+  while (i < run.accounts.size() && !InScope(test, run.scopeKeys[i])) ++i;
   if (i == run.accounts.size()) {
     ShowError(run.l.con, "DIDN'T FIND AN ACCOUNT FOR " + s.code);
     return SectionEnd::NoAccount;
@@ -215,8 +217,8 @@ SectionEnd PrintSection(VarianceRun& run, const Scope& s, Totals& totals) {
   PrintLine(run.r, lineClass == '5' ? "REVENUES" : "EXPENSES", 2);
   PendingLine pending;
   for (; i < run.accounts.size(); ++i) {
-    const AccountRecord& a = run.accounts[i];
-    if (InScope(s, a)) {
+    if (InScope(test, run.scopeKeys[i])) {
+      const AccountRecord& a = run.accounts[i];
       std::string label = LineLabel(s.variant, a);
       if (!pending.open || label != pending.label) {
         PrintPendingLine(run, pending, totals);
@@ -289,8 +291,9 @@ std::vector<Variant> ChosenVariants(const ReportSelection& s) {
 }
 
 void ReadRevenuesAndExpenses(VarianceRun& run, AccountRecord& a) {
-  run.accounts.reserve(AccountRoom(run.l));
+  ReserveAccountRoom(run.l, run.accounts);
   for (bool found = true; found; found = NextAccount(run.l, a)) run.accounts.push_back(a);
+  run.scopeKeys = ScopeKeysOf(run.accounts);
 }
 
 }  // namespace

@@ -40,15 +40,16 @@ struct IncomeRun {
   std::array<Slots, 100> funds{};  // a two-digit code converts to 0-99
   Slots overall;
   std::vector<AccountRecord> accounts;  // from "500000" on, in key order
+  std::vector<uint32_t> scopeKeys;      // ScopeKey of each of them
 };
 
-bool InScope(const Scope& s, const AccountRecord& a) {
+ScopeTest TestOf(const Scope& s) {
   switch (s.kind) {
-    case ScopeKind::AllAccounts: return true;
-    case ScopeKind::Program: return ProgramDigit(a) == s.program;
-    case ScopeKind::Fund: return FundCodeIs(a, s.fund);
+    case ScopeKind::AllAccounts: return {};
+    case ScopeKind::Program: return ProgramTest(s.program);
+    case ScopeKind::Fund: return FundTest(s.fund);
   }
-  return false;
+  return {0, 0, true};
 }
 
 std::string Percent(Real6 amount, Real6 base) {
@@ -86,7 +87,7 @@ void ShowSubtitle(IncomeRun& run, std::string_view subtitle) {
 
 // The totals pass; false when the user stopped it.
 bool TotalRevenuesAndExpenses(IncomeRun& run, AccountRecord& a) {
-  run.accounts.reserve(AccountRoom(run.l));
+  ReserveAccountRoom(run.l, run.accounts);
   for (bool found = true; found;) {
     Slots& program = run.programs[size_t(ProgramOfDigit(run.l, ProgramDigit(a)))];
     Slots& fund = run.funds[size_t(FundOfText(run.l, FundCode(a)))];
@@ -103,6 +104,7 @@ bool TotalRevenuesAndExpenses(IncomeRun& run, AccountRecord& a) {
     found = NextAccount(run.l, a);
     if (CheckStop(run.r, true)) return false;
   }
+  run.scopeKeys = ScopeKeysOf(run.accounts);
   return true;
 }
 
@@ -144,15 +146,16 @@ void PrintAccountLine(IncomeRun& run, const Scope& s, const AccountRecord& a) {
 }
 
 // Where the scope's first account is; the end when it has none.
-size_t FirstInScope(const IncomeRun& run, const Scope& s) {
+size_t FirstInScope(const IncomeRun& run, const ScopeTest& test) {
   size_t i = 0;
-  while (i < run.accounts.size() && !InScope(s, run.accounts[i])) ++i;
+  while (i < run.accounts.size() && !InScope(test, run.scopeKeys[i])) ++i;
   return i;
 }
 
 // One statement; false when the user stopped it (its page is then ended).
 bool PrintStatement(IncomeRun& run, const Scope& s) {
-  size_t i = FirstInScope(run, s);
+  const ScopeTest test = TestOf(s);
+  size_t i = FirstInScope(run, test);
   if (i == run.accounts.size()) {
     ShowError(run.l.con, "DIDN'T FIND AN ACCOUNT FOR " + (s.kind == ScopeKind::Fund ? s.fund : std::string(1, s.program)));
     return true;
@@ -162,8 +165,8 @@ bool PrintStatement(IncomeRun& run, const Scope& s) {
   Group g;
   g.prefix = GroupPrefix(run.accounts[i]);
   for (; i < run.accounts.size(); ++i) {
-    const AccountRecord& a = run.accounts[i];
-    if (InScope(s, a)) {
+    if (InScope(test, run.scopeKeys[i])) {
+      const AccountRecord& a = run.accounts[i];
       if (GroupPrefix(a) != g.prefix) {
         PrintGroupSubtotal(run, s, g);
         g.prefix = GroupPrefix(a);

@@ -200,31 +200,43 @@ int32_t CountedRecords(Ledger& l) {
 class JournalLines {
  public:
   explicit JournalLines(const std::vector<JournalRecord>& lines) : lines_(&lines) {}
-  explicit JournalLines(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  size_t size() const { return lines_ ? lines_->size() : bytes_.size() / JournalRecordSize; }
+  JournalLines(ReadRoom bytes, size_t count) : bytes_(std::move(bytes)), count_(count) {}
+  size_t size() const { return lines_ ? lines_->size() : count_; }
   const JournalRecord& operator[](size_t n) {
     if (lines_) return (*lines_)[n];
-    DecodeJournalRecordInto(std::span<const uint8_t>(bytes_).subspan(n * JournalRecordSize, JournalRecordSize), line_);
+    DecodeJournalRecordInto(std::span<const uint8_t>(bytes_.Bytes() + n * JournalRecordSize, JournalRecordSize), line_);
     return line_;
   }
 
  private:
   const std::vector<JournalRecord>* lines_ = nullptr;
-  std::vector<uint8_t> bytes_;
+  ReadRoom bytes_;
+  size_t count_ = 0;
   JournalRecord line_;
 };
 
-// The counted records in one transfer (a full journal is 3 MB).
+// DOS's code for memory refused, should even that room not be had.
+constexpr int DosInsufficientMemory = 8;
+
+// The counted records in one transfer (a full journal is 3 MB), into memory that is
+// neither cleared first nor faulted in page by page as the read fills it.
 JournalLines ReadCountedJournal(Ledger& l) {
-  std::vector<uint8_t> bytes(size_t(CountedRecords(l)) * JournalRecordSize);
+  const size_t count = size_t(std::max(CountedRecords(l), 0));
+  const size_t length = count * JournalRecordSize;
+  ReadRoom bytes;
+  if (length == 0) return JournalLines(std::move(bytes), 0);
   size_t got = 0;
-  const DosResult r = DosRead(l.con.dos, l.files.journal, 0, bytes, got);
-  const int code = !r.ok() ? r.code : got != bytes.size() ? DosReadPastEnd : DosOK;
+  int code = DosInsufficientMemory;
+  if (bytes.Take(length)) {
+    bytes.MakePresent(0, length);
+    const DosResult r = DosRead(l.con.dos, l.files.journal, 0, std::span<uint8_t>(bytes.Bytes(), length), got);
+    code = !r.ok() ? r.code : got != length ? DosReadPastEnd : DosOK;
+  }
   if (code != DosOK) {
     CloseAccountFiles(l);
     IoErrorFatal(l.con, code, l.files.journalFileName);
   }
-  return JournalLines(std::move(bytes));
+  return JournalLines(std::move(bytes), count);
 }
 
 // The sorting keys of every account number the lines name, ascending, each once. The
@@ -317,7 +329,7 @@ void PrintJournal(Reports& r) {
   const ReportHeader header = BuildReportHeader(r, ReportKind::Journal);
   const bool empty = l.control.journalEntriesUsed == 0;
   const bool complete =
-      PrintJournalLines(r, header, empty, empty ? JournalLines(std::vector<uint8_t>()) : ReadCountedJournal(l));
+      PrintJournalLines(r, header, empty, empty ? JournalLines(ReadRoom{}, 0) : ReadCountedJournal(l));
   // The dialogue asks about a printout that the printer has taken whole, its last
   // codes included; a job the printer failed never leads to a clearing.
   if (complete && EndPrintJob(r) && r.offerJournalClearing) JournalClearingDialogue(l);

@@ -5,7 +5,10 @@
 // giving it back, so a block never outlives the read that loaded it, and what it holds
 // is what the last completed change left. The writer's files keep their transfers of
 // one record each: its page cache and all-or-nothing changes rely on them.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos/dos.h"
 #include "store/store_internal.h"
@@ -21,6 +24,23 @@ constexpr size_t MaxBytesHeld = 64 * 1024 * 1024;
 
 int32_t RecordsPerBlock(const RecordFile& f) { return int32_t(std::max<uint64_t>(1, BlockBytes / f.recordLength)); }
 
+constexpr size_t HugePage = 2 * 1024 * 1024;
+constexpr size_t SmallPage = 4096;
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// The block's bytes in the file's room, when it has one.
+bool PlaceInRoom(ReadBlocks& b, uint64_t start, size_t length, ReadBlock& block) {
+  if (!b.roomTried) {
+    b.roomTried = true;
+    if (b.fileBytes <= MaxBytesHeld) b.room.Take(size_t(b.fileBytes));
+  }
+  if (b.room.Bytes() == nullptr) return false;
+  block.bytes = b.room.Bytes() + start;
+  b.room.MakePresent(size_t(start), length);
+  return true;
+}
+
 // The block's bytes, as many as the file held of it when it was opened.
 const ReadBlock& LoadedBlock(Store& s, RecordFile& f, int32_t block, int32_t n) {
   ReadBlocks& b = f.readBlocks;
@@ -33,16 +53,20 @@ const ReadBlock& LoadedBlock(Store& s, RecordFile& f, int32_t block, int32_t n) 
   const uint64_t start = uint64_t(block) * uint64_t(RecordsPerBlock(f)) * f.recordLength;
   if (start >= b.fileBytes) RecordCutShort(s, f, n);
   const size_t length = size_t(std::min(b.fileBytes - start, uint64_t(RecordsPerBlock(f)) * f.recordLength));
-  if (b.bytesHeld + length > MaxBytesHeld) {
-    b.blocks.clear();
-    b.bytesHeld = 0;
-    b.last = nullptr;
+  ReadBlock bytes;
+  if (!PlaceInRoom(b, start, length, bytes)) {
+    if (b.bytesHeld + length > MaxBytesHeld) {
+      b.blocks.clear();
+      b.bytesHeld = 0;
+      b.last = nullptr;
+    }
+    bytes.own = std::make_unique_for_overwrite<uint8_t[]>(length);
+    bytes.bytes = bytes.own.get();
+    b.bytesHeld += length;
   }
-  ReadBlock bytes{std::make_unique_for_overwrite<uint8_t[]>(length), 0};
   size_t got = 0;
-  CheckTransfer(s, f, DosRead(s.dos, f.handle, start, std::span<uint8_t>(bytes.bytes.get(), length), got), n);
+  CheckTransfer(s, f, DosRead(s.dos, f.handle, start, std::span<uint8_t>(bytes.bytes, length), got), n);
   bytes.size = std::min(got, length);
-  b.bytesHeld += length;
   b.lastBlock = block;
   b.last = &b.blocks.emplace(block, std::move(bytes)).first->second;
   return *b.last;
@@ -56,10 +80,50 @@ void ReadFromBlocks(Store& s, RecordFile& f, int32_t n, std::span<uint8_t> bytes
   const ReadBlock& block = LoadedBlock(s, f, n / perBlock, n);
   const size_t at = size_t(n % perBlock) * f.recordLength;
   if (at + bytes.size() > block.size) RecordCutShort(s, f, n);
-  std::copy_n(block.bytes.get() + at, bytes.size(), bytes.begin());
+  std::copy_n(block.bytes + at, bytes.size(), bytes.begin());
   s.storeError = 0;
 }
 
 void DropReadBlocks(RecordFile& f) { f.readBlocks = ReadBlocks{}; }
+
+// The room starts on a huge page's bound, so that with transparent huge pages each whole
+// 2 MiB of it is one fault.
+bool ReadRoom::Take(size_t length) {
+  const size_t room = RoundUp(length, SmallPage);
+  if (room == 0) return false;
+  void* got = ::mmap(nullptr, room + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (got == MAP_FAILED) return false;
+  auto* raw = static_cast<uint8_t*>(got);
+  auto* aligned = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<uintptr_t>(raw), HugePage));
+  if (aligned > raw) ::munmap(raw, size_t(aligned - raw));
+  const size_t tail = size_t(raw + room + HugePage - (aligned + room));
+  if (tail > 0) ::munmap(aligned + room, tail);
+  ::madvise(aligned, room, MADV_HUGEPAGE);
+  base_ = aligned;
+  length_ = room;
+  return true;
+}
+
+void ReadRoom::MakePresent(size_t from, size_t length) {
+  const size_t first = from / SmallPage * SmallPage;
+  const size_t end = std::min(length_, RoundUp(from + length, SmallPage));
+  if (base_ != nullptr && end > first) ::madvise(base_ + first, end - first, MADV_POPULATE_WRITE);
+}
+
+ReadRoom::ReadRoom(ReadRoom&& o) noexcept
+    : base_(std::exchange(o.base_, nullptr)), length_(std::exchange(o.length_, 0)) {}
+
+ReadRoom& ReadRoom::operator=(ReadRoom&& o) noexcept {
+  if (this != &o) {
+    if (base_ != nullptr) ::munmap(base_, length_);
+    base_ = std::exchange(o.base_, nullptr);
+    length_ = std::exchange(o.length_, 0);
+  }
+  return *this;
+}
+
+ReadRoom::~ReadRoom() {
+  if (base_ != nullptr) ::munmap(base_, length_);
+}
 
 }  // namespace tf

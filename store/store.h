@@ -40,13 +40,34 @@ enum StoreErrorCode : int16_t {
 
 // The blocks of a file opened for reading only (store/read_blocks.cpp), each read in
 // one transfer when first needed and kept until the file is closed or let go.
-// A block's bytes, read into memory that is not cleared first: the read fills it.
+// A block's bytes: in the file's room, or (a file too large for one) in memory of its own.
 struct ReadBlock {
-  std::unique_ptr<uint8_t[]> bytes;
+  std::unique_ptr<uint8_t[]> own;
+  uint8_t* bytes = nullptr;
   size_t size = 0;
+};
+// Anonymous memory with room for all of a file's blocks, each at its place in the file:
+// one mapping instead of a fresh allocation (and a page fault per page) for each block.
+class ReadRoom {
+ public:
+  ReadRoom() = default;
+  ReadRoom(ReadRoom&& o) noexcept;
+  ReadRoom& operator=(ReadRoom&& o) noexcept;
+  ~ReadRoom();
+  bool Take(size_t length);
+  // Bytes [from, from + length) made present in one call rather than a fault for each
+  // page as they are first written (a kernel without the call leaves them to the faults).
+  void MakePresent(size_t from, size_t length);
+  uint8_t* Bytes() const { return base_; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  size_t length_ = 0;
 };
 struct ReadBlocks {
   uint64_t fileBytes = 0;  // the file's size when it was opened
+  ReadRoom room;
+  bool roomTried = false;
   std::map<int32_t, ReadBlock> blocks;
   size_t bytesHeld = 0;
   // The block used last: a scan asks for the same one many times over.

@@ -242,7 +242,12 @@ class FilePrintout : public tf::StreamedPrintout {
  public:
   // Written in large pieces, as a printout kept whole would be: a few hundred small
   // writes cost more than the pages of memory saved.
-  explicit FilePrintout(std::FILE* file) : file_(file) { std::setvbuf(file_, nullptr, _IOFBF, BufferBytes); }
+  // The buffer is given, not only its size: the C library keeps its own small default
+  // when given none. It is static, so that it outlives the stream whoever closes it.
+  explicit FilePrintout(std::FILE* file) : file_(file) {
+    static char buffer[BufferBytes];
+    std::setvbuf(file_, buffer, _IOFBF, BufferBytes);
+  }
   tf::DosResult Write(std::span<const uint8_t> bytes, size_t& taken) override {
     std::fwrite(bytes.data(), 1, bytes.size(), file_);
     taken = bytes.size();
