@@ -2,6 +2,7 @@
 // the key reader and the field editors with their FieldStep protocol.
 // Positions are 1-based, column first, row second. Texts are code page 437 bytes.
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -99,6 +100,10 @@ std::string IntToText(long value);
 // Pascal's Str(value:width:decimals): fixed point, right-aligned in the width.
 std::string FixedText(double value, int width, int decimals);
 std::string FormatThousands(Real6 value, int width, int decimals);
+// The same in `room`, for an amount of the usual size (empty for any other, which only
+// FormatThousands prints): a report places its figures by the hundred thousand.
+using ThousandsRoom = std::array<char, 48>;
+std::string_view FormatThousandsInto(Real6 value, int decimals, ThousandsRoom& room);
 // The amount in whole cents as FormatThousands prints it with two decimals (a whole
 // number held in a double: exact up to 2^53 cents, and no overflow for any real).
 double PrintedCents(Real6 amount);

@@ -1,5 +1,6 @@
 // Text and number helpers shared by every screen and report.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -132,26 +133,46 @@ std::string ScaledDigits(double magnitude, int decimals) {
   return ScaledDigitsOfText(magnitude, decimals);
 }
 
+// "00" to "99": the digits go two to a step, a step's division being the dear part.
+constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = char('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// `pair` (below 100) as two digits ending at `end`; where they start.
+char* PutDigitPair(unsigned pair, char* end) {
+  end -= 2;
+  end[0] = DigitPairs[2 * pair];
+  end[1] = DigitPairs[2 * pair + 1];
+  return end;
+}
+
 // `whole` (the value scaled by 10^decimals, below 10^10) with its point, led by zeros
 // to one whole digit at least, and with a comma between thousands when `grouped`: built
 // from its last digit back, ending at `end`; where it starts.
 char* PutFixedWhole(uint64_t whole, int decimals, bool grouped, char* end) {
   char* at = end;
-  for (int i = 0; i < decimals; ++i, whole /= 10) *--at = char('0' + whole % 10);
+  int placed = 0;
+  for (; placed + 2 <= decimals; placed += 2, whole /= 100) at = PutDigitPair(unsigned(whole % 100), at);
+  if (placed < decimals) {
+    *--at = char('0' + whole % 10);
+    whole /= 10;
+  }
   if (decimals > 0) *--at = '.';
   while (grouped && whole >= 1000) {
     const unsigned group = unsigned(whole % 1000);
     whole /= 1000;
-    at -= 4;
-    at[0] = ',';
-    at[1] = char('0' + group / 100);
-    at[2] = char('0' + group / 10 % 10);
-    at[3] = char('0' + group % 10);
+    at = PutDigitPair(group % 100, at);
+    *--at = char('0' + group / 100);
+    *--at = ',';
   }
-  do {
-    *--at = char('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  for (; whole >= 100; whole /= 100) at = PutDigitPair(unsigned(whole % 100), at);
+  if (whole >= 10) return PutDigitPair(unsigned(whole), at);
+  *--at = char('0' + whole);
   return at;
 }
 
@@ -214,18 +235,21 @@ std::string FixedText(double value, int width, int decimals) {
   return padded;
 }
 
-std::string FormatThousands(Real6 value, int width, int decimals) {
+std::string_view FormatThousandsInto(Real6 value, int decimals, ThousandsRoom& room) {
   const double v = value.value();
-  const int places = std::clamp(decimals, 0, 30);
   uint64_t whole = 0;
-  if (!FewScaledWhole(std::isfinite(v) ? std::fabs(v) : 0.0, places, whole))
-    return FormatThousandsOfText(value, width, decimals);
-  char text[48];
-  char* end = text + sizeof text;
-  char* start = PutFixedWhole(whole, places, true, end);
+  if (!FewScaledWhole(std::isfinite(v) ? std::fabs(v) : 0.0, std::clamp(decimals, 0, 30), whole)) return {};
+  char* end = room.data() + room.size();
+  char* start = PutFixedWhole(whole, std::clamp(decimals, 0, 30), true, end);
   // Every value below zero keeps its sign, also one whose digits round to nothing.
   if (v < 0) *--start = '-';
-  return std::string(start, std::min<size_t>(size_t(end - start), 15));
+  return {start, std::min<size_t>(size_t(end - start), 15)};
+}
+
+std::string FormatThousands(Real6 value, int width, int decimals) {
+  ThousandsRoom room;
+  const std::string_view text = FormatThousandsInto(value, decimals, room);
+  return text.empty() ? FormatThousandsOfText(value, width, decimals) : std::string(text);
 }
 
 double PrintedCents(Real6 amount) {

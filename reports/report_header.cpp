@@ -40,6 +40,9 @@ FigureLine FigureEndingAt(FigureLine line, int column, std::string_view figure) 
 }
 
 FigureLine AmountEndingAt(FigureLine line, int column, Real6 amount) {
+  ThousandsRoom room;
+  const std::string_view usual = FormatThousandsInto(amount, 2, room);
+  if (!usual.empty()) return FigureEndingAt(std::move(line), column, usual);
   return FigureEndingAt(std::move(line), column, FormatThousands(amount, 15, 2));
 }
 
