@@ -33,7 +33,10 @@ size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 bool PlaceInRoom(ReadBlocks& b, uint64_t start, size_t length, ReadBlock& block) {
   if (!b.roomTried) {
     b.roomTried = true;
-    if (b.fileBytes <= MaxBytesHeld) b.room.Take(size_t(b.fileBytes));
+    // A file of less than a block goes to the heap: a mapping of its own would cost more
+    // than the faults it saves, and in a threaded reader each unmapping interrupts the
+    // processors of the other threads.
+    if (b.fileBytes >= BlockBytes && b.fileBytes <= MaxBytesHeld) b.room.Take(size_t(b.fileBytes));
   }
   if (b.room.Bytes() == nullptr) return false;
   block.bytes = b.room.Bytes() + start;

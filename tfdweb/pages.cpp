@@ -366,7 +366,8 @@ WebAnswer ChartsPage(const std::string& dir) {
   ControlRecord c;
   ClassTotals t;
   const std::string stamp = BooksStamp(dir);
-  PageBooks books(dir);
+  // The variance reports and the totals read the journal's length alone.
+  PageBooks books(dir, false, JournalCopy::LastLine);
   if (std::string why = ReadTotals(books, c, t); !why.empty()) return Unreadable(why);
   std::string body;
   struct Part {
