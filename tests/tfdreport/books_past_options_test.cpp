@@ -18,13 +18,18 @@ BinaryOutcome Tfdreport(const std::vector<std::string>& args) {
   return RunBinary(run);
 }
 
-TEST(TfdreportBooksPast, RefusesWrongOptionsAndAccountsTheBooksDoNotHold) {
-  TempDir scratch;
-  const std::string ledger = scratch.File("ledger");
+// makeledger --sample into `ledger`; its exit status.
+int MakeSample(const std::string& ledger) {
   BinaryRun make;
   make.program = BinaryPath("makeledger");
   make.args = {"--sample", ledger};
-  ASSERT_EQ(RunBinary(make).status, 0);
+  return RunBinary(make).status;
+}
+
+TEST(TfdreportBooksPast, RefusesWrongOptionsAndAccountsTheBooksDoNotHold) {
+  TempDir scratch;
+  const std::string ledger = scratch.File("ledger");
+  ASSERT_EQ(MakeSample(ledger), 0);
 
   struct Case {
     std::vector<std::string> args;
@@ -56,10 +61,7 @@ TEST(TfdreportBooksPast, RefusesWrongOptionsAndAccountsTheBooksDoNotHold) {
 TEST(TfdreportBooksPast, GivesTheHistoriesAsDataOnTheBooksOfAFolder) {
   TempDir scratch;
   const std::string ledger = scratch.File("ledger");
-  BinaryRun make;
-  make.program = BinaryPath("makeledger");
-  make.args = {"--sample", ledger};
-  ASSERT_EQ(RunBinary(make).status, 0);
+  ASSERT_EQ(MakeSample(ledger), 0);
   ToolMachine machine(ledger, DosDateTime{});
   AccountHistories histories;
   const ReportsRun run = ReadAccountHistoriesOfLedger(machine.dos, {{"100000", "199999"}}, histories);
@@ -113,10 +115,7 @@ class OvertakingPrintout : public StreamedPrintout {
 TEST(TfdreportStreamed, AnOvertakenReadStartsThePrintoutAgain) {
   TempDir scratch;
   const std::string ledger = scratch.File("ledger");
-  BinaryRun make;
-  make.program = BinaryPath("makeledger");
-  make.args = {"--sample", ledger};
-  ASSERT_EQ(RunBinary(make).status, 0);
+  ASSERT_EQ(MakeSample(ledger), 0);
   ReportsRequest request;
   request.selection.Set(ChooseTrialBalance);
   request.selection.Set(ChooseJournal);

@@ -505,17 +505,22 @@ Started StartAndEnd(const std::vector<std::string>& args, const std::vector<std:
   return s;
 }
 
+// tfdweb --set-password into `file`, the password typed as `input`; its exit status.
+int SetPassword(const std::string& file, const std::string& input) {
+  BinaryRun set;
+  set.program = BinaryPath("tfdweb");
+  set.args = {"--set-password", "--password-file", file};
+  set.input = input;
+  return RunBinary(set).status;
+}
+
 TEST(WebViewStart, SaysWhyItCannotStartWithItsDocumentedStatus) {
   if (BinaryPath("tfdweb").empty()) GTEST_SKIP() << "TF_BIN_DIR is set by ctest";
   TempDir books, empty;
   ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
   const std::string noPassword = empty.File("no-password");
   const std::string password = empty.File("password");
-  BinaryRun set;
-  set.program = BinaryPath("tfdweb");
-  set.args = {"--set-password", "--password-file", password};
-  set.input = "a good long password\n";
-  ASSERT_EQ(RunBinary(set).status, 0);
+  ASSERT_EQ(SetPassword(password, "a good long password\n"), 0);
   WriteHostFile(empty.File("cert.pem"), "-----BEGIN CERTIFICATE-----\nnot one\n-----END CERTIFICATE-----\n");
 
   // An address in use: another web view's.
@@ -593,13 +598,8 @@ TEST(WebViewPassword, IsKeptHashedAndAWrongOneIsRefusedAndSlowedAndAGoodOneOpens
   TempDir books;
   ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
   const std::string file = books.File("settings/password");
-  BinaryRun set;
-  set.program = BinaryPath("tfdweb");
-  set.args = {"--set-password", "--password-file", file};
-  set.input = "short\n";
-  EXPECT_EQ(RunBinary(set).status, 2);  // too short: nothing kept
-  set.input = "correct horse battery\n";
-  ASSERT_EQ(RunBinary(set).status, 0);
+  EXPECT_EQ(SetPassword(file, "short\n"), 2);  // too short: nothing kept
+  ASSERT_EQ(SetPassword(file, "correct horse battery\n"), 0);
   const std::string kept = ReadHostFile(file);
   EXPECT_TRUE(kept.starts_with("$argon2id$")) << kept;
   EXPECT_EQ(kept.find("correct horse"), std::string::npos);
@@ -643,11 +643,7 @@ TEST(WebViewPassword, AWrongOneWaitsWithoutHoldingUpOtherPages) {
   TempDir books;
   ASSERT_EQ(RunTool("makeledger", {"--sample", books.path()}, Clock).status, 0);
   const std::string file = books.File("settings/password");
-  BinaryRun set;
-  set.program = BinaryPath("tfdweb");
-  set.args = {"--set-password", "--password-file", file};
-  set.input = "correct horse battery\n";
-  ASSERT_EQ(RunBinary(set).status, 0);
+  ASSERT_EQ(SetPassword(file, "correct horse battery\n"), 0);
   int status = 0;
   std::string errors;
   WebView w = StartWebView({"--password-file", file, books.path()}, {}, status, errors);
@@ -683,11 +679,7 @@ TEST(WebViewPassword, UnderTlsTheCookieIsSecure) {
                            " 2>/dev/null";
   ASSERT_EQ(std::system(made.c_str()), 0);
   const std::string file = books.File("password");
-  BinaryRun set;
-  set.program = BinaryPath("tfdweb");
-  set.args = {"--set-password", "--password-file", file};
-  set.input = "correct horse battery\n";
-  ASSERT_EQ(RunBinary(set).status, 0);
+  ASSERT_EQ(SetPassword(file, "correct horse battery\n"), 0);
   int status = 0;
   std::string errors;
   WebView w = StartWebView({"--password-file", file, "--cert", books.File("cert.pem"), "--key", books.File("key.pem"),
