@@ -224,14 +224,6 @@ void BM_JournalAgainstHledgerWeb(benchmark::State& state, int accounts) {
   state.counters["ratio_to_hledger_web"] = Median(ours) / Median(theirs);
 }
 
-long long ResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
-  return -1;
-}
-
 // tfd's key script of 1,000 postings of rent against checking, written into the books.
 void WritePostingKeys(const std::string& dir) {
   std::string keys = " {ENTER}{ENTER}1{ENTER}1{ENTER}";

@@ -29,37 +29,6 @@ KeptCopy Failed(std::string what, const DosResult& r) {
   return k;
 }
 
-// Copies one file whole and flushes it; `missing` tells that there was none to copy.
-DosResult CopyFile(FileSystem& files, std::string_view from, const std::string& to, bool& missing) {
-  missing = false;
-  FileHandle in;
-  DosResult r = files.Open(from, OpenMode::ReadOnly, in);
-  if (r.code == DosFileNotFound) {
-    missing = true;
-    return {};
-  }
-  if (!r.ok()) return r;
-  FileHandle out;
-  r = files.Create(to, out);
-  std::vector<uint8_t> buffer(CopyChunk);
-  for (uint64_t offset = 0; r.ok();) {
-    size_t got = 0;
-    r = files.Read(in, offset, buffer, got);
-    if (!r.ok() || got == 0) break;
-    size_t put = 0;
-    r = files.Write(out, offset, std::span<const uint8_t>(buffer.data(), got), put);
-    if (r.ok() && put != got) r = DosResult{DosDiskWriteError, -1, ENOSPC};
-    offset += got;
-  }
-  if (r.ok()) r = files.Sync(out);
-  if (out.isOpen()) {
-    const DosResult closed = files.Close(out);
-    if (r.ok()) r = closed;
-  }
-  files.Close(in);
-  return r;
-}
-
 // Removes the files of a folder, then the folder (best effort: what is left is a dotted
 // folder that the next copy clears).
 void RemoveFolderAndFiles(FileSystem& files, const std::string& folder) {
@@ -95,6 +64,36 @@ std::pair<std::string, long> SplitSuffix(const std::string& name) {
 
 }  // namespace
 
+DosResult CopyWholeFile(FileSystem& files, std::string_view from, const std::string& to, bool flush, bool& missing) {
+  missing = false;
+  FileHandle in;
+  DosResult r = files.Open(from, OpenMode::ReadOnly, in);
+  if (r.code == DosFileNotFound) {
+    missing = true;
+    return {};
+  }
+  if (!r.ok()) return r;
+  FileHandle out;
+  r = files.Create(to, out);
+  std::vector<uint8_t> buffer(CopyChunk);
+  for (uint64_t offset = 0; r.ok();) {
+    size_t got = 0;
+    r = files.Read(in, offset, buffer, got);
+    if (!r.ok() || got == 0) break;
+    size_t put = 0;
+    r = files.Write(out, offset, std::span<const uint8_t>(buffer.data(), got), put);
+    if (r.ok() && put != got) r = DosResult{DosDiskWriteError, -1, ENOSPC};
+    offset += got;
+  }
+  if (r.ok() && flush) r = files.Sync(out);
+  if (out.isOpen()) {
+    const DosResult closed = files.Close(out);
+    if (r.ok()) r = closed;
+  }
+  files.Close(in);
+  return r;
+}
+
 DosResult BooksFolder(Ledger& l, std::string& folder) { return FolderOf(*l.con.dos.files, l.files.controlFileName, folder); }
 
 std::string KeptFolder(const std::string& booksFolder) { return Join(booksFolder, KeptFolderName); }
@@ -127,7 +126,7 @@ KeptCopy KeepBooks(Ledger& l, const CalendarDate& processingDate, std::string_vi
   std::string failedFile;
   for (size_t i = 0; i < 4 && r.ok(); ++i) {
     bool missing = false;
-    r = CopyFile(files, *sources[i], Join(making, names[i]), missing);
+    r = CopyWholeFile(files, *sources[i], Join(making, names[i]), true, missing);
     // Only the journal may be missing (a ledger that has never posted).
     if (r.ok() && missing && i < 3) r = DosResult{DosFileNotFound, -1, ENOENT};
     if (!r.ok()) failedFile = names[i];

@@ -60,6 +60,10 @@ bool KeptNameBefore(const std::string& a, const std::string& b);
 // The bytes the files of a folder hold (not its subfolders).
 uint64_t FolderBytes(FileSystem& files, const std::string& folder);
 
+// Copies `from` whole into `to` (made or emptied), flushed to the disk when `flush`;
+// `missing` tells that there was no `from`, and then nothing is made.
+DosResult CopyWholeFile(FileSystem& files, std::string_view from, const std::string& to, bool flush, bool& missing);
+
 // Removes a copy: renamed to a dotted name first, so that it is never seen half gone.
 DosResult RemoveKeptCopy(FileSystem& files, const std::string& keptFolder, const std::string& name);
 // Clears the dotted folders a crash left while a copy was made or removed.

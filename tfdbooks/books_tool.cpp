@@ -105,36 +105,15 @@ std::string TakeWritersLock(Ledger& l, bool& undone, bool restoring) {
 
 // Copies one file's bytes over the books' file of that name within the change under way.
 DosResult PutFileInPlace(FileSystem& files, const std::string& from, const std::string& to) {
-  FileHandle in;
-  DosResult r = files.Open(from, OpenMode::ReadOnly, in);
-  if (r.code == DosFileNotFound) {
-    // A copy without a journal: the books then hold none either.
-    FileHandle there;
-    if (files.Open(to, OpenMode::ReadOnly, there).ok()) {
-      files.Close(there);
-      return files.Delete(to);
-    }
-    return {};
-  }
-  if (!r.ok()) return r;
-  FileHandle out;
-  r = files.Create(to, out);
-  std::vector<uint8_t> buffer(1 << 20);
-  for (uint64_t offset = 0; r.ok();) {
-    size_t got = 0;
-    r = files.Read(in, offset, buffer, got);
-    if (!r.ok() || got == 0) break;
-    size_t put = 0;
-    r = files.Write(out, offset, std::span<const uint8_t>(buffer.data(), got), put);
-    if (r.ok() && put != got) r = DosResult{DosDiskWriteError, -1};
-    offset += got;
-  }
-  if (out.isOpen()) {
-    const DosResult closed = files.Close(out);
-    if (r.ok()) r = closed;
-  }
-  files.Close(in);
-  return r;
+  // The change under way flushes what it wrote when it ends.
+  bool missing = false;
+  const DosResult r = CopyWholeFile(files, from, to, false, missing);
+  if (!missing) return r;
+  // A copy without a journal: the books then hold none either.
+  FileHandle there;
+  if (!files.Open(to, OpenMode::ReadOnly, there).ok()) return {};
+  files.Close(there);
+  return files.Delete(to);
 }
 
 // Whether the books are all there (a journal may be missing): only then is there

@@ -160,6 +160,14 @@ WebView StartWebView(std::vector<std::string> args, const std::vector<std::pair<
   return w;
 }
 
+long long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
+  return -1;
+}
+
 int StopWebView(WebView& w, std::string& errors) {
   if (w.pid <= 0) return -1;
   kill(w.pid, SIGTERM);

@@ -36,6 +36,8 @@ struct WebView {
 WebView StartWebView(std::vector<std::string> args,
                      const std::vector<std::pair<std::string, std::string>>& environment, int& status,
                      std::string& errors);
+// The resident size of a process, in KiB (VmRSS); -1 when it cannot be read.
+long long ResidentKiB(pid_t pid);
 // SIGTERM, then its exit status (128 + signal when killed), and its standard error.
 int StopWebView(WebView& w, std::string& errors);
 

@@ -19,6 +19,7 @@
 #include "ledger/kept_books.h"
 #include "reports/year_end_printing.h"
 #include "store/store_check.h"
+#include "tests/reports/wait_keys_only.h"
 #include "tests/support/ledger/ledger_fixture.h"
 #include "tfdbooks/books_tool.h"
 
@@ -35,17 +36,6 @@ Books BooksIn(const std::string& folder) {
     if (HostFileExists(folder + "/" + name)) books[name] = ReadHostFile(folder + "/" + name);
   return books;
 }
-
-// The printing polls see no key; the keys go to the waits.
-class WaitKeysOnly : public Keyboard {
- public:
-  explicit WaitKeysOnly(Keyboard& inner) : inner_(inner) {}
-  int ReadKeyByte() override { return inner_.ReadKeyByte(); }
-  bool KeyWaiting() override { return false; }
-
- private:
-  Keyboard& inner_;
-};
 
 // Cash 1,000.00 against grants; rent 400.00 paid from the fund.
 struct KeptLedger {

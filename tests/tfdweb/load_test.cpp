@@ -40,14 +40,6 @@ std::string PostingKeys(int count) {
   return keys + "{ESC}{ESC}y";
 }
 
-long long ResidentKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
-  return -1;
-}
-
 std::string Cell(const std::string& html, const std::string& id) {
   std::smatch m;
   if (!std::regex_search(html, m, std::regex("id=\"" + id + "\"[^>]*>(?:<th>[^<]*</th><td class=\"n\">)?([^<]*)<")))
